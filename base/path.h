@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vorlitane {
+
+// What follows the last slash or backslash; the whole text when there is none.
+std::string_view lastPathElement(std::string_view path);
+
+// The folder that holds `path`: everything before its last separator, "." when
+// it has none. Windows takes both separators; POSIX only the slash, since a
+// backslash is an ordinary character in a POSIX file name.
+std::string folderOf(std::string_view path);
+
+// `path` inside `folder`, joined with the platform's separator.
+std::string joinPath(std::string_view folder, std::string_view name);
+
+std::string_view trimWhiteSpace(std::string_view text);
+std::string upperCaseAscii(std::string_view text);
+
+}  // namespace vorlitane

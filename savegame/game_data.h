@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "base/result.h"
+#include "savegame/file_set.h"
+
+namespace vorlitane {
+
+inline constexpr std::size_t equipmentFileSize = 21252;
+inline constexpr std::size_t equipmentRecordSize = 50;
+inline constexpr std::size_t equipmentFuelByte = 37;
+inline constexpr std::size_t equipmentAmmunitionByte = 38;
+
+struct scenarioLimits {
+    std::int64_t scenario = 0;
+    std::int64_t primarySlots = 0;
+    std::int64_t secondarySlots = 0;
+    std::int64_t scenarioByte20 = 0;
+    std::int64_t turnLimit = 0;
+
+    friend bool operator==(const scenarioLimits&, const scenarioLimits&) = default;
+};
+
+// The game's equipment database and scenario definitions, read from a file set.
+// The program uses one instance over the built-in files; tests make their own
+// over other file sets.
+class gameData {
+public:
+    explicit gameData(const fileSet& files) : files_(&files) {}
+
+    // Loads and checks the equipment database once; later calls return at once.
+    result<void> loadEquipment();
+    // Reads a scenario definition afresh on every call.
+    result<scenarioLimits> loadScenario(std::int64_t number) const;
+
+    // Empty until loadEquipment succeeded.
+    std::span<const std::uint8_t> equipmentData() const { return equipment_; }
+    // Valid type numbers are 1 to this minus 1.
+    std::int64_t equipmentTypeCount() const;
+    // Bytes of equipment record `type`, which must be below equipmentTypeCount().
+    std::uint8_t fullFuel(std::int64_t type) const;
+    std::uint8_t fullAmmunition(std::int64_t type) const;
+
+private:
+    const fileSet* files_;
+    std::vector<std::uint8_t> equipment_;
+};
+
+// The process-wide game data over builtinFiles().
+gameData& builtinGameData();
+
+result<void> loadEquipment();
+result<scenarioLimits> loadScenario(std::int64_t number);
+
+}  // namespace vorlitane

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs a Windows program under wine, headless, in a wine prefix of its own
+# inside the build tree (set up on first use). Used by ctest as the
+# cross-compiling emulator and by the run scripts.
+#   WINEPREFIX   defaults to <current folder>/wine-prefix
+#   PG_WINE_DISPLAY=x11  keeps wine's X11 driver (for a real or Xvfb display)
+set -euo pipefail
+
+export LANG=C.UTF-8 LC_ALL=C.UTF-8   # without it wine rejects non-ASCII paths
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="${WINEPREFIX:-$PWD/wine-prefix}"
+driver=null
+[ "${PG_WINE_DISPLAY:-}" = x11 ] && driver=x11
+
+setup_prefix() {
+    mkdir -p "$WINEPREFIX"
+    (
+        flock 9
+        if [ ! -f "$WINEPREFIX/.pg-ready-$driver" ]; then
+            # wine's helpers inherit stdout; keep them off any pipe of ours.
+            wineboot -i </dev/null >"$WINEPREFIX/setup.log" 2>&1 || true
+            wineserver -w </dev/null >>"$WINEPREFIX/setup.log" 2>&1 || true
+            mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+            cp -n /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+            if [ "$driver" = null ]; then
+                wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >>"$WINEPREFIX/setup.log" 2>&1
+            else
+                wine reg delete 'HKCU\Software\Wine\Drivers' /v Graphics /f </dev/null >>"$WINEPREFIX/setup.log" 2>&1 || true
+            fi
+            # a running server keeps the old display driver
+            wineserver -k </dev/null >/dev/null 2>&1 || true
+            wineserver -w </dev/null >/dev/null 2>&1 || true
+            rm -f "$WINEPREFIX"/.pg-ready-*
+            touch "$WINEPREFIX/.pg-ready-$driver"
+        fi
+    ) 9>"$WINEPREFIX/.pg-setup.lock"
+}
+
+setup_prefix
+exec wine "$@"

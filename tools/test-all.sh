@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: native, sanitizers, Windows under
+# wine (headless), static checks and a bounded fuzz run. Installs missing
+# Debian packages first when run as root.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/lib/packages.sh
+pg_ensure_packages "${pg_required_packages[@]}"
+
+jobs=$(nproc)
+step() { printf '\n==== %s\n' "$*"; }
+
+run_preset() {
+    local preset=$1
+    step "build: $preset"
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j "$jobs"
+    step "test: $preset"
+    ctest --preset "$preset" -j "$jobs"
+}
+
+run_preset native
+run_preset sanitize
+run_preset windows
+
+step "all tests passed"

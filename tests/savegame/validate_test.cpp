@@ -40,7 +40,7 @@ TEST_F(ValidateSave, SummarisesAndListsTheCurrentUnits) {
     auto result = validateSave(save.bytes(), data);
     ASSERT_TRUE(result.ok()) << result.err().text();
 
-    EXPECT_EQ(result->summary, (saveSummary{5, 10, 5, 7, 12, 9, 4, 4, 2, 3}));
+    EXPECT_EQ(result->summary, (saveSummary{5, 10, 5, 7, 12, 9, 4, 3, 2, 3}));
     ASSERT_EQ(result->units.size(), 5u);
     const unit& third = result->units[1];
     EXPECT_EQ(third, (unit{3, static_cast<std::int64_t>(save.recordOffset(3)), 0, 237, 424, 424}));

@@ -1,0 +1,256 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+#include <system_error>
+#include <unordered_map>
+#include <utility>
+
+#include "base/path.h"
+#include "platform/file_system.h"
+#include "platform/temporary_name.h"
+
+namespace vorlitane {
+
+namespace {
+
+errorCode codeOf(int number) {
+    switch (number) {
+    case ENOENT:
+        return errorCode::notFound;
+    case EEXIST:
+        return errorCode::alreadyExists;
+    case EACCES:
+    case EPERM:
+        return errorCode::accessDenied;
+    default:
+        return errorCode::other;
+    }
+}
+
+// link() fails with these where the file system has no hard links (FAT,
+// exFAT, many network shares), or cannot link these two names.
+errorCode linkCodeOf(int number) {
+    switch (number) {
+    case EPERM:
+    case ENOTSUP:
+#if EOPNOTSUPP != ENOTSUP
+    case EOPNOTSUPP:
+#endif
+    case EXDEV:
+    case EMLINK:
+    case ENOSYS:
+        return errorCode::notSupported;
+    default:
+        return codeOf(number);
+    }
+}
+
+// "<operation> <subject>: <system message>"
+error systemError(std::string_view operation, std::string_view subject, int number, errorCode code) {
+    std::string text(operation);
+    if (!subject.empty()) {
+        text.append(" ").append(subject);
+    }
+    text.append(": ").append(std::generic_category().message(number));
+    return error(std::move(text), code);
+}
+
+error systemError(std::string_view operation, std::string_view subject, int number) {
+    return systemError(operation, subject, number, codeOf(number));
+}
+
+template <class Call>
+auto retryInterrupted(Call call) {
+    auto outcome = call();
+    while (outcome == -1 && errno == EINTR) {
+        outcome = call();
+    }
+    return outcome;
+}
+
+// Closes a descriptor on every way out of a read.
+class descriptorOwner {
+public:
+    explicit descriptorOwner(int descriptor) : descriptor_(descriptor) {}
+    ~descriptorOwner() {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+        }
+    }
+    descriptorOwner(const descriptorOwner&) = delete;
+    descriptorOwner& operator=(const descriptorOwner&) = delete;
+
+private:
+    int descriptor_;
+};
+
+// Makes a finished rename durable: the new name is an entry of the folder.
+// File systems that cannot sync a folder offer no more; the outcome is ignored.
+void syncFolderOf(const std::string& path) {
+    const int folder = retryInterrupted([&] { return ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
+class posixFileSystem final : public fileSystem {
+public:
+    result<std::vector<std::uint8_t>> readFile(const std::string& path) override {
+        const int descriptor = retryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
+        if (descriptor < 0) {
+            return systemError("open", path, errno);
+        }
+        descriptorOwner owner(descriptor);
+        struct stat info {};
+        if (::fstat(descriptor, &info) != 0) {
+            return systemError("stat", path, errno);
+        }
+        if (S_ISDIR(info.st_mode)) {
+            return systemError("read", path, EISDIR);  // not every system refuses read() on a folder
+        }
+        // One byte beyond the known size, so the end shows without growing.
+        std::vector<std::uint8_t> bytes(S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) + 1 : 4096);
+        std::size_t filled = 0;
+        for (;;) {
+            if (filled == bytes.size()) {
+                bytes.resize(bytes.size() * 2);  // the file grew, or its size was unknown
+            }
+            const ssize_t count = ::read(descriptor, bytes.data() + filled, bytes.size() - filled);
+            if (count < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return systemError("read", path, errno);
+            }
+            if (count == 0) {
+                break;
+            }
+            filled += static_cast<std::size_t>(count);
+        }
+        bytes.resize(filled);
+        return bytes;
+    }
+
+    result<fileInfo> readInfo(const std::string& path) override {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0) {
+            return systemError("stat", path, errno);
+        }
+        return fileInfo{static_cast<std::uint32_t>(info.st_mode)};
+    }
+
+    result<fileHandle> createExclusive(const std::string& path, std::uint32_t mode) override {
+        return create(path, O_WRONLY, mode);
+    }
+
+    result<temporaryFile> createTemporary(const std::string& folder, const std::string& prefix,
+                                          const std::string& suffix) override {
+        return createWithFreshName(folder, prefix, suffix,
+                                   [this](const std::string& path) { return create(path, O_RDWR, 0600); });
+    }
+
+    result<void> setMode(fileHandle file, std::uint32_t mode) override {
+        if (retryInterrupted([&] { return ::fchmod(descriptorOf(file), static_cast<mode_t>(mode & 07777)); }) != 0) {
+            return systemError("chmod", pathOf(file), errno);
+        }
+        return success();
+    }
+
+    result<void> write(fileHandle file, std::span<const std::uint8_t> bytes) override {
+        while (!bytes.empty()) {
+            const ssize_t count = ::write(descriptorOf(file), bytes.data(), bytes.size());
+            if (count < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return systemError("write", pathOf(file), errno);
+            }
+            if (count == 0) {
+                return systemError("write", pathOf(file), ENOSPC);  // no progress and no reason given
+            }
+            bytes = bytes.subspan(static_cast<std::size_t>(count));
+        }
+        return success();
+    }
+
+    result<void> flush(fileHandle file) override {
+        if (retryInterrupted([&] { return ::fsync(descriptorOf(file)); }) != 0) {
+            return systemError("fsync", pathOf(file), errno);
+        }
+        return success();
+    }
+
+    result<void> close(fileHandle file) override {
+        const std::string path = pathOf(file);
+        openPaths_.erase(file.value);
+        // After EINTR the descriptor is gone on Linux; retrying could close another file.
+        if (::close(descriptorOf(file)) != 0 && errno != EINTR) {
+            return systemError("close", path, errno);
+        }
+        return success();
+    }
+
+    result<void> rename(const std::string& from, const std::string& to) override {
+        if (::rename(from.c_str(), to.c_str()) != 0) {
+            return systemError("rename", from + " to " + to, errno);
+        }
+        syncFolderOf(to);
+        return success();
+    }
+
+    result<void> renameNoReplace(const std::string& from, const std::string& to) override {
+        // link() never replaces: the new name appears whole or not at all.
+        if (::link(from.c_str(), to.c_str()) != 0) {
+            const int number = errno;
+            return systemError("link", from + " to " + to, number, linkCodeOf(number));
+        }
+        // The move is complete once `to` exists; a leftover `from` is the
+        // caller's temporary name, which it removes on every way out.
+        ::unlink(from.c_str());
+        syncFolderOf(to);
+        return success();
+    }
+
+    result<void> remove(const std::string& path) override {
+        if (::unlink(path.c_str()) != 0) {
+            return systemError("unlink", path, errno);
+        }
+        return success();
+    }
+
+private:
+    result<fileHandle> create(const std::string& path, int access, std::uint32_t mode) {
+        const int descriptor = retryInterrupted([&] {
+            return ::open(path.c_str(), access | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode & 07777));
+        });
+        if (descriptor < 0) {
+            return systemError("create", path, errno);
+        }
+        openPaths_[descriptor] = path;
+        return fileHandle{descriptor};
+    }
+
+    static int descriptorOf(fileHandle file) { return static_cast<int>(file.value); }
+
+    // Errors of the handle operations name the file; the program runs on one
+    // thread, so the table needs no lock.
+    std::string pathOf(fileHandle file) const {
+        const auto found = openPaths_.find(file.value);
+        return found == openPaths_.end() ? std::string() : found->second;
+    }
+
+    std::unordered_map<std::intptr_t, std::string> openPaths_;
+};
+
+}  // namespace
+
+fileSystem& systemFileSystem() {
+    static posixFileSystem instance;
+    return instance;
+}
+
+}  // namespace vorlitane

@@ -1,0 +1,284 @@
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "base/text.h"
+#include "platform/file_system.h"
+#include "platform/temporary_name.h"
+
+namespace vorlitane {
+
+namespace {
+
+// POSIX type bits, so that callers can tell a folder from a file as on POSIX.
+constexpr std::uint32_t folderType = 0040000;
+constexpr std::uint32_t regularType = 0100000;
+constexpr std::uint32_t ownerWrite = 0200;
+
+// ReadFile and WriteFile take a DWORD count.
+constexpr std::size_t largestTransfer = 1u << 30;
+
+std::wstring widePath(const std::string& path) { return toUtf16<wchar_t>(path); }
+
+errorCode codeOf(DWORD number) {
+    switch (number) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return errorCode::notFound;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return errorCode::alreadyExists;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return errorCode::accessDenied;
+    case ERROR_NOT_SAME_DEVICE:
+        return errorCode::notSupported;
+    default:
+        return errorCode::other;
+    }
+}
+
+// The system's own text, without the line break and the final stop that
+// Windows puts at the end of it.
+std::string systemMessage(DWORD number) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, number,
+        0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    if (length == 0 || buffer == nullptr) {
+        return "system error " + std::to_string(number);
+    }
+    std::wstring_view text(buffer, length);
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' ||
+                             text.back() == L'.' || text.back() == L'\t')) {
+        text.remove_suffix(1);
+    }
+    std::string message = fromUtf16(text);
+    LocalFree(buffer);
+    return message;
+}
+
+// "<operation> <subject>: <system message>"
+error systemError(std::string_view operation, std::string_view subject, DWORD number) {
+    std::string text(operation);
+    if (!subject.empty()) {
+        text.append(" ").append(subject);
+    }
+    text.append(": ").append(systemMessage(number));
+    return error(std::move(text), codeOf(number));
+}
+
+// Closes a handle on every way out of a read.
+class handleOwner {
+public:
+    explicit handleOwner(HANDLE handle) : handle_(handle) {}
+    ~handleOwner() {
+        if (handle_ != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle_);
+        }
+    }
+    handleOwner(const handleOwner&) = delete;
+    handleOwner& operator=(const handleOwner&) = delete;
+
+private:
+    HANDLE handle_;
+};
+
+class win32FileSystem final : public fileSystem {
+public:
+    result<std::vector<std::uint8_t>> readFile(const std::string& path) override {
+        // Other programs (the game) may hold the save open in any way.
+        const HANDLE file = CreateFileW(widePath(path).c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            return systemError("open", path, GetLastError());
+        }
+        handleOwner owner(file);
+        LARGE_INTEGER size{};
+        if (!GetFileSizeEx(file, &size)) {
+            return systemError("read", path, GetLastError());
+        }
+        // One byte beyond the known size, so the end shows without growing.
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart) + 1);
+        std::size_t filled = 0;
+        for (;;) {
+            if (filled == bytes.size()) {
+                bytes.resize(bytes.size() * 2);  // the file grew meanwhile
+            }
+            const auto wanted = static_cast<DWORD>(std::min(bytes.size() - filled, largestTransfer));
+            DWORD count = 0;
+            if (!ReadFile(file, bytes.data() + filled, wanted, &count, nullptr)) {
+                return systemError("read", path, GetLastError());
+            }
+            if (count == 0) {
+                break;
+            }
+            filled += count;
+        }
+        bytes.resize(filled);
+        return bytes;
+    }
+
+    result<fileInfo> readInfo(const std::string& path) override {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (!GetFileAttributesExW(widePath(path).c_str(), GetFileExInfoStandard, &data)) {
+            return systemError("get attributes of", path, GetLastError());
+        }
+        std::uint32_t mode = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
+        mode |= (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? folderType : regularType;
+        return fileInfo{mode};
+    }
+
+    result<fileHandle> createExclusive(const std::string& path, std::uint32_t mode) override {
+        // As with POSIX open(O_CREAT) and mode 0444: the creating handle may
+        // still write; only later opens see the read-only attribute.
+        const DWORD attributes = (mode & ownerWrite) != 0 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+        return create(path, GENERIC_WRITE, attributes);
+    }
+
+    result<temporaryFile> createTemporary(const std::string& folder, const std::string& prefix,
+                                          const std::string& suffix) override {
+        return createWithFreshName(folder, prefix, suffix, [this](const std::string& path) {
+            return create(path, GENERIC_READ | GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL);
+        });
+    }
+
+    // The owner-write bit is the only one Windows keeps: it is the absence of
+    // the read-only attribute.
+    result<void> setMode(fileHandle file, std::uint32_t mode) override {
+        FILE_BASIC_INFO current{};
+        if (!GetFileInformationByHandleEx(handleOf(file), FileBasicInfo, &current, sizeof current)) {
+            return systemError("get attributes of", pathOf(file), GetLastError());
+        }
+        DWORD attributes = current.FileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL);
+        attributes = (mode & ownerWrite) != 0 ? attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)
+                                              : attributes | FILE_ATTRIBUTE_READONLY;
+        if (attributes == 0) {
+            attributes = FILE_ATTRIBUTE_NORMAL;
+        }
+        if (attributes == current.FileAttributes) {
+            return success();
+        }
+        FILE_BASIC_INFO change{};  // times of 0 stay as they are
+        change.FileAttributes = attributes;
+        if (!SetFileInformationByHandle(handleOf(file), FileBasicInfo, &change, sizeof change)) {
+            return systemError("set attributes of", pathOf(file), GetLastError());
+        }
+        return success();
+    }
+
+    result<void> write(fileHandle file, std::span<const std::uint8_t> bytes) override {
+        while (!bytes.empty()) {
+            const auto wanted = static_cast<DWORD>(std::min(bytes.size(), largestTransfer));
+            DWORD count = 0;
+            if (!WriteFile(handleOf(file), bytes.data(), wanted, &count, nullptr)) {
+                return systemError("write", pathOf(file), GetLastError());
+            }
+            if (count == 0) {
+                return systemError("write", pathOf(file), ERROR_DISK_FULL);  // no progress and no reason given
+            }
+            bytes = bytes.subspan(count);
+        }
+        return success();
+    }
+
+    result<void> flush(fileHandle file) override {
+        if (!FlushFileBuffers(handleOf(file))) {
+            return systemError("flush", pathOf(file), GetLastError());
+        }
+        return success();
+    }
+
+    result<void> close(fileHandle file) override {
+        const std::string path = pathOf(file);
+        openPaths_.erase(file.value);
+        if (!CloseHandle(handleOf(file))) {
+            return systemError("close", path, GetLastError());
+        }
+        return success();
+    }
+
+    // Fails on a read-only target: the editor must not overwrite a save the
+    // user protected. The source may be read-only; Windows renames it.
+    result<void> rename(const std::string& from, const std::string& to) override {
+        if (!MoveFileExW(widePath(from).c_str(), widePath(to).c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return systemError("rename", from + " to " + to, GetLastError());
+        }
+        return success();
+    }
+
+    // Without MOVEFILE_REPLACE_EXISTING the move is atomic and never replaces.
+    result<void> renameNoReplace(const std::string& from, const std::string& to) override {
+        if (!MoveFileExW(widePath(from).c_str(), widePath(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
+            return systemError("rename", from + " to " + to, GetLastError());
+        }
+        return success();
+    }
+
+    // Windows refuses to delete a read-only file; our temporary file may
+    // carry the attribute of a read-only save, and must not stay behind.
+    result<void> remove(const std::string& path) override {
+        const std::wstring wide = widePath(path);
+        if (DeleteFileW(wide.c_str())) {
+            return success();
+        }
+        const DWORD failure = GetLastError();
+        const DWORD attributes = GetFileAttributesW(wide.c_str());
+        if (failure == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_READONLY) != 0 && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            DWORD writable = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+            if (SetFileAttributesW(wide.c_str(), writable == 0 ? FILE_ATTRIBUTE_NORMAL : writable)) {
+                if (DeleteFileW(wide.c_str())) {
+                    return success();
+                }
+                SetFileAttributesW(wide.c_str(), attributes);  // refused for another reason: leave it as it was
+            }
+        }
+        return systemError("delete", path, failure);
+    }
+
+private:
+    result<fileHandle> create(const std::string& path, DWORD access, DWORD attributes) {
+        const HANDLE file =
+            CreateFileW(widePath(path).c_str(), access, FILE_SHARE_READ, nullptr, CREATE_NEW, attributes, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            return systemError("create", path, GetLastError());
+        }
+        const fileHandle handle{reinterpret_cast<std::intptr_t>(file)};
+        openPaths_[handle.value] = path;
+        return handle;
+    }
+
+    static HANDLE handleOf(fileHandle file) { return reinterpret_cast<HANDLE>(file.value); }
+
+    // Errors of the handle operations name the file; the program runs on one
+    // thread, so the table needs no lock.
+    std::string pathOf(fileHandle file) const {
+        const auto found = openPaths_.find(file.value);
+        return found == openPaths_.end() ? std::string() : found->second;
+    }
+
+    std::unordered_map<std::intptr_t, std::string> openPaths_;
+};
+
+}  // namespace
+
+fileSystem& systemFileSystem() {
+    static win32FileSystem instance;
+    return instance;
+}
+
+}  // namespace vorlitane

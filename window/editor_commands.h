@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "edit/edit_actions.h"
+#include "platform/file_system.h"
+#include "savegame/game_data.h"
+#include "savegame/validate.h"
+
+// What the editor window decides, kept free of Windows so that it can be
+// tested anywhere: the Win32 side only shows what `editor` tells it to.
+namespace vorlitane {
+
+// Control ids; an edit button's id is 210 plus its editAction.
+inline constexpr int idBrowse = 200;
+inline constexpr int idExit = 201;
+inline constexpr int idSetPrestige = 210;
+inline constexpr int idHealToExperience = 211;
+inline constexpr int idHealToTen = 212;
+inline constexpr int idGiveExperience = 213;
+inline constexpr int idRefuelRearm = 214;
+inline constexpr int idReviveDestroyed = 215;
+inline constexpr int idResetTurn = 216;
+
+inline constexpr std::string_view noSelectionText = "Select a saved game first using Browse.";
+inline constexpr std::string_view readFailedText = "Could not read this save file:\n";
+inline constexpr std::string_view editFailedText = "Could not edit the saved game:\n";
+inline constexpr std::string_view noChangesStatusText = "No changes needed; the save is already set.";
+inline constexpr std::string_view noChangesBoxText = "No changes needed.";
+
+// How the result box words a change: "plain" names no count, "count" gives it
+// in parentheses.
+enum class reportForm { plain, count };
+
+struct editCommand {
+    int controlId;
+    editAction action;
+    std::string_view reportText;
+    reportForm form;
+};
+
+// The seven edit commands in id order.
+std::span<const editCommand> editCommands();
+// nullptr for an id that is no edit command.
+const editCommand* findEditCommand(int controlId);
+
+// "Ready: Scenario 5, turn 4/12, 20 active, 3 destroyed." ("Saved: ..." after
+// an edit rewrote the save).
+std::string statusText(bool saved, const saveSummary& summary);
+
+// The text of the box after an edit changed the save; the backup is named by
+// the save's file name.
+std::string editReport(const editCommand& command, std::int64_t changes, std::string_view selectedPath);
+
+// "File selection failed (Windows error %d)."
+std::string fileSelectionFailedText(std::uint32_t dialogError);
+
+// What the file dialog gave back.
+struct fileChoice {
+    enum class outcome { chosen, cancelled, failed };
+
+    outcome result = outcome::cancelled;
+    std::string path;              // when chosen
+    std::uint32_t dialogError = 0; // when failed: the dialog's extended error code
+
+    static fileChoice chosen(std::string path) { return {outcome::chosen, std::move(path), 0}; }
+    static fileChoice cancelled() { return {}; }
+    static fileChoice failed(std::uint32_t code) { return {outcome::failed, {}, code}; }
+};
+
+// The window side as the commands see it: two message boxes, the two texts
+// that change, and the file dialog. All calls are synchronous.
+class editorScreen {
+public:
+    virtual ~editorScreen() = default;
+    virtual void infoBox(const std::string& text) = 0;
+    virtual void errorBox(const std::string& text) = 0;
+    virtual void setPathText(const std::string& text) = 0;
+    virtual void setStatusText(const std::string& text) = 0;
+    virtual fileChoice chooseFile() = 0;
+};
+
+// The editor's state, the selected save, and the two commands that change it
+// or the save: Browse and the edit buttons.
+class editor {
+public:
+    explicit editor(editorScreen& screen, fileSystem& files = systemFileSystem(),
+                    gameData& data = builtinGameData());
+
+    // Lets the user choose a save; only a save that validates becomes the
+    // selection.
+    void browse();
+    // Runs the edit command of `controlId` on the selected save; ids that are
+    // no edit command do nothing.
+    void executeAction(int controlId);
+
+    // Empty until a chosen save validated; never cleared afterwards.
+    const std::string& selectedPath() const { return selectedPath_; }
+
+private:
+    editorScreen& screen_;
+    fileSystem& files_;
+    gameData& data_;
+    std::string selectedPath_;
+};
+
+}  // namespace vorlitane

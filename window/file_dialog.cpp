@@ -1,0 +1,41 @@
+#include "window/file_dialog.h"
+
+#include "base/text.h"
+#include "window/window_layout.h"
+
+namespace vorlitane {
+
+#ifdef _WIN64
+// The full record, reserved fields included, as 64-bit Windows lays it out.
+static_assert(sizeof(OPENFILENAMEW) == 152, "OPENFILENAMEW must have its full 64-bit size");
+#endif
+
+openFileRequest::openFileRequest(HWND owner)
+    : fileName_(fileDialogBufferLength, L'\0'),
+      filter_(fileDialogFilter, fileDialogFilter + fileDialogFilterLength),
+      title_(toUtf16<wchar_t>(fileDialogTitle)),
+      record_{} {
+    record_.lStructSize = sizeof(OPENFILENAMEW);
+    record_.hwndOwner = owner;
+    record_.lpstrFilter = filter_.c_str();
+    record_.nFilterIndex = 1;
+    record_.lpstrFile = fileName_.data();
+    record_.nMaxFile = static_cast<DWORD>(fileName_.size());
+    record_.lpstrTitle = title_.c_str();
+    record_.Flags = fileDialogFlags;
+}
+
+std::string openFileRequest::chosenPath() const {
+    return fromUtf16UpToNul(fileName_.data(), fileName_.size());
+}
+
+fileChoice chooseSaveFile(HWND owner) {
+    openFileRequest request(owner);
+    if (GetOpenFileNameW(&request.record()) != 0) {
+        return fileChoice::chosen(request.chosenPath());
+    }
+    const DWORD code = CommDlgExtendedError();
+    return code == 0 ? fileChoice::cancelled() : fileChoice::failed(code);
+}
+
+}  // namespace vorlitane

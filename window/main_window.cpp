@@ -1,0 +1,146 @@
+#include "window/main_window.h"
+
+#include <optional>
+
+#include "base/text.h"
+#include "window/controls.h"
+#include "window/editor_commands.h"
+#include "window/file_dialog.h"
+#include "window/window_layout.h"
+
+namespace vorlitane {
+
+namespace {
+
+// Process-wide, written and read only on the window thread.
+struct windowHandles {
+    HWND mainWindow = nullptr;
+    HGDIOBJ guiFont = nullptr;
+    HWND pathEdit = nullptr;
+    HWND statusLabel = nullptr;
+};
+
+windowHandles handles;
+
+// The commands' view of the window.
+class windowScreen final : public editorScreen {
+public:
+    void infoBox(const std::string& text) override { vorlitane::infoBox(text); }
+    void errorBox(const std::string& text) override { vorlitane::errorBox(text); }
+    void setPathText(const std::string& text) override { setText(handles.pathEdit, text); }
+    void setStatusText(const std::string& text) override { setText(handles.statusLabel, text); }
+    fileChoice chooseFile() override { return chooseSaveFile(handles.mainWindow); }
+};
+
+windowScreen screen;
+std::optional<editor> commands;
+
+void showBox(const std::string& text, UINT icon) {
+    const std::wstring wideText = toUtf16<wchar_t>(text);
+    const std::wstring caption = toUtf16<wchar_t>(messageBoxCaption);
+    MessageBoxW(handles.mainWindow, wideText.c_str(), caption.c_str(), MB_OK | icon);
+}
+
+void onCreate(HWND window) {
+    // Controls need their parent before CreateWindowExW has returned it.
+    handles.mainWindow = window;
+    handles.guiFont = GetStockObject(DEFAULT_GUI_FONT);
+    const controlHandles controls = createControls(window, handles.guiFont);
+    handles.pathEdit = controls.pathEdit;
+    handles.statusLabel = controls.statusLabel;
+}
+
+void onCommand(HWND window, int controlId) {
+    if (controlId == idBrowse) {
+        commands->browse();
+    } else if (controlId == idExit) {
+        DestroyWindow(window);
+    } else if (controlId >= idSetPrestige && controlId <= idResetTurn) {
+        commands->executeAction(controlId);
+    }
+}
+
+}  // namespace
+
+HWND mainWindow() {
+    return handles.mainWindow;
+}
+
+void infoBox(const std::string& text) {
+    showBox(text, MB_ICONINFORMATION);
+}
+
+void errorBox(const std::string& text) {
+    showBox(text, MB_ICONERROR);
+}
+
+LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE:
+        onCreate(window);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    case WM_COMMAND:
+        // Only the id counts: neither the notification code nor the sender.
+        onCommand(window, LOWORD(wParam));
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+HWND startEditor(gameData& data, fileSystem& files) {
+    handles = windowHandles{};
+    commands.emplace(screen, files, data);
+
+    if (const auto loaded = data.loadEquipment(); !loaded) {
+        errorBox(std::string(equipmentFailedText) + loaded.err().text());
+        return nullptr;
+    }
+
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    const std::wstring className = toUtf16<wchar_t>(mainWindowClassName);
+
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(WNDCLASSEXW);
+    windowClass.lpfnWndProc = windowProc;
+    windowClass.hInstance = module;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    // A system colour index plus one stands in for a brush.
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    windowClass.lpszClassName = className.c_str();
+    if (RegisterClassExW(&windowClass) == 0) {
+        errorBox(std::string(registerFailedText));
+        return nullptr;
+    }
+
+    const std::wstring title = toUtf16<wchar_t>(mainWindowTitle);
+    HWND window = CreateWindowExW(0, className.c_str(), title.c_str(), mainWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  mainWindowWidth, mainWindowHeight, nullptr, nullptr, module, nullptr);
+    if (window == nullptr) {
+        errorBox(std::string(createFailedText));
+        return nullptr;
+    }
+    handles.mainWindow = window;
+    ShowWindow(window, SW_SHOWNORMAL);
+    UpdateWindow(window);
+    return window;
+}
+
+void runMessageLoop() {
+    MSG message{};
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+void runEditor(gameData& data, fileSystem& files) {
+    if (startEditor(data, files) != nullptr) {
+        runMessageLoop();
+    }
+}
+
+}  // namespace vorlitane

@@ -1,0 +1,448 @@
+// editFile against an in-memory file system that fails or crashes at every
+// step: whatever happens, the save is the old or the new one in full, the
+// backup is absent or the original in full, and no temporary file stays.
+#include "edit/edit_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/fake_file_system.h"
+#include "support/save_builder.h"
+
+namespace vorlitane {
+namespace {
+
+using testing::fakeFileSystem;
+
+const std::string savePath = "saves/GAME.SV1";
+const std::string backupPath = "saves/GAME.SV1.bak";
+constexpr std::uint32_t saveMode = 0640;
+
+// What a failure of one step of an edit must end in.
+enum class outcome {
+    openError,     // "cannot open saved game: <failure>"
+    checkError,    // "cannot check backup: <failure>"
+    backupError,   // "cannot create backup: <failure>"
+    unchanged,     // the failure itself
+    replaceError,  // "could not replace save file: <failure>"
+    ignored,       // the edit succeeds all the same
+    leftBehind,    // the same, but the temporary file it could not remove stays
+};
+
+struct step {
+    const char* operation;
+    outcome onFailure;
+};
+
+struct scenario {
+    const char* name;
+    bool backupExists;
+    bool hardLinks;
+    bool windowsRules;
+    std::vector<step> steps;  // the operations of a successful edit, in order
+};
+
+const std::vector<step> replaceSteps = {
+    {"createTemporary", outcome::unchanged},
+    {"readInfo", outcome::ignored},  // the save's mode
+    {"setMode", outcome::ignored},
+    {"write", outcome::unchanged},
+    {"flush", outcome::unchanged},
+    {"close", outcome::unchanged},
+    {"rename", outcome::replaceError},
+    {"remove", outcome::ignored},  // the temporary name, gone already
+};
+
+std::vector<step> edit(std::vector<step> backupSteps) {
+    std::vector<step> steps = {{"readFile", outcome::openError}, {"readInfo", outcome::checkError}};
+    steps.insert(steps.end(), backupSteps.begin(), backupSteps.end());
+    steps.insert(steps.end(), replaceSteps.begin(), replaceSteps.end());
+    return steps;
+}
+
+const std::vector<step> linkedBackup = {
+    {"createTemporary", outcome::backupError},
+    {"setMode", outcome::ignored},
+    {"write", outcome::backupError},
+    {"flush", outcome::backupError},
+    {"close", outcome::backupError},
+    {"renameNoReplace", outcome::backupError},
+    {"remove", outcome::ignored},
+};
+
+std::vector<step> writtenBackup() {
+    std::vector<step> steps(linkedBackup.begin(), linkedBackup.end() - 1);  // until renameNoReplace
+    steps.insert(steps.end(), {{"createExclusive", outcome::backupError},
+                               {"write", outcome::backupError},
+                               {"flush", outcome::backupError},
+                               {"close", outcome::backupError},
+                               {"remove", outcome::leftBehind}});
+    return steps;
+}
+
+std::vector<scenario> scenarios() {
+    std::vector<scenario> all;
+    for (bool windows : {false, true}) {
+        all.push_back({"first edit", false, true, windows, edit(linkedBackup)});
+        all.push_back({"backup exists", true, true, windows, edit({})});
+        all.push_back({"first edit without hard links", false, false, windows, edit(writtenBackup())});
+    }
+    return all;
+}
+
+std::string describe(const scenario& s) {
+    return std::string(s.name) + (s.windowsRules ? ", Windows rules" : ", POSIX rules");
+}
+
+std::vector<std::string> operationNames(const std::vector<step>& steps) {
+    std::vector<std::string> names;
+    for (const auto& s : steps) {
+        names.emplace_back(s.operation);
+    }
+    return names;
+}
+
+class editFileFaultTest : public ::testing::Test {
+protected:
+    editFileFaultTest() : gameFiles_(testing::makeGameFiles()), data_(gameFiles_) {
+        testing::saveBuilder save;
+        save.turnsLeft(3).unitAt(1, {.strength = 7}).unitAt(2, {.strength = 10});
+        original_ = save.bytes();
+        auto edited = transformSave(original_, actionHealToTen, data_);
+        EXPECT_TRUE(edited.ok());
+        edited_ = edited->bytes;
+    }
+
+    void setUp(fakeFileSystem& files, const scenario& s) const {
+        files.useWindowsRules(s.windowsRules);
+        files.useHardLinks(s.hardLinks);
+        files.putFile(savePath, original_, saveMode);
+        if (s.backupExists) {
+            files.putFile(backupPath, olderBackup_, 0644);
+        }
+    }
+
+    result<std::int64_t> runEdit(fakeFileSystem& files) { return editFile(savePath, actionHealToTen, files, data_); }
+
+    // What every way out must leave behind, success or failure.
+    void expectNothingLeftOpenOrBehind(const fakeFileSystem& files) const {
+        EXPECT_EQ(files.temporaryPaths(), std::vector<std::string>{});
+        EXPECT_EQ(files.openFiles(), 0u);
+        EXPECT_EQ(files.handleMisuses(), 0);
+    }
+
+    // The backup is what stood there before, or the original in full.
+    void expectSoundBackup(const fakeFileSystem& files, const scenario& s, bool mustExist) const {
+        if (s.backupExists) {
+            EXPECT_EQ(files.contents(backupPath), olderBackup_);
+            return;
+        }
+        ASSERT_EQ(files.exists(backupPath), mustExist);
+        if (mustExist) {
+            EXPECT_EQ(files.contents(backupPath), original_);
+            EXPECT_EQ(files.modeOf(backupPath), 0600u);
+        }
+    }
+
+    memoryFileSet gameFiles_;
+    gameData data_;
+    std::vector<std::uint8_t> original_;
+    std::vector<std::uint8_t> edited_;
+    const std::vector<std::uint8_t> olderBackup_ = {'n', 'o', 't', ' ', 'a', ' ', 's', 'a', 'v', 'e'};
+};
+
+TEST_F(editFileFaultTest, aSuccessfulEditTakesTheseStepsAndKeepsTheSaveMode) {
+    for (const auto& s : scenarios()) {
+        SCOPED_TRACE(describe(s));
+        fakeFileSystem files;
+        setUp(files, s);
+
+        auto edited = runEdit(files);
+
+        ASSERT_TRUE(edited.ok()) << edited.err().text();
+        EXPECT_EQ(*edited, 1);
+        EXPECT_EQ(files.operations(), operationNames(s.steps));
+        EXPECT_EQ(files.contents(savePath), edited_);
+        EXPECT_EQ(files.modeOf(savePath), saveMode);
+        expectSoundBackup(files, s, true);
+        expectNothingLeftOpenOrBehind(files);
+    }
+}
+
+TEST_F(editFileFaultTest, aFailureAtAnyStepEndsInItsErrorWithTheSaveWholeAndNoTemporaryFile) {
+    for (const auto& s : scenarios()) {
+        for (std::size_t n = 1; n <= s.steps.size(); ++n) {
+            const step& failing = s.steps[n - 1];
+            SCOPED_TRACE(describe(s) + ": failing step " + std::to_string(n) + ", " + failing.operation);
+            fakeFileSystem files;
+            setUp(files, s);
+            const error injected("injected failure of step " + std::to_string(n), errorCode::accessDenied);
+            files.failOperation(n, injected);
+
+            auto edited = runEdit(files);
+
+            std::string prefix;
+            switch (failing.onFailure) {
+            case outcome::openError: prefix = "cannot open saved game"; break;
+            case outcome::checkError: prefix = "cannot check backup"; break;
+            case outcome::backupError: prefix = "cannot create backup"; break;
+            case outcome::replaceError: prefix = "could not replace save file"; break;
+            case outcome::unchanged:
+            case outcome::ignored:
+            case outcome::leftBehind: break;
+            }
+            const bool succeeds = failing.onFailure == outcome::ignored || failing.onFailure == outcome::leftBehind;
+            if (succeeds) {
+                ASSERT_TRUE(edited.ok()) << edited.err().text();
+                EXPECT_EQ(*edited, 1);
+                EXPECT_EQ(files.contents(savePath), edited_);
+            } else {
+                ASSERT_FALSE(edited.ok());
+                const error& failure = edited.err();
+                if (prefix.empty()) {
+                    EXPECT_EQ(failure.text(), injected.text());
+                    EXPECT_EQ(failure.cause(), nullptr);
+                } else {
+                    EXPECT_EQ(failure.text(), prefix + ": " + injected.text());
+                    ASSERT_NE(failure.cause(), nullptr);
+                    EXPECT_EQ(failure.cause()->text(), injected.text());
+                }
+                EXPECT_EQ(failure.code(), errorCode::accessDenied);
+                EXPECT_EQ(files.contents(savePath), original_);
+                EXPECT_EQ(files.modeOf(savePath), saveMode);
+            }
+            const bool failedBeforeBackup = failing.onFailure == outcome::openError ||
+                                            failing.onFailure == outcome::checkError ||
+                                            failing.onFailure == outcome::backupError;
+            expectSoundBackup(files, s, !failedBeforeBackup);
+            if (failing.onFailure == outcome::leftBehind) {
+                EXPECT_EQ(files.temporaryPaths().size(), 1u);
+                EXPECT_EQ(files.openFiles(), 0u);
+            } else {
+                expectNothingLeftOpenOrBehind(files);
+            }
+        }
+    }
+}
+
+TEST_F(editFileFaultTest, aCrashAtAnyStepLeavesOldOrNewSaveAndASoundBackupForTheNextEdit) {
+    for (const auto& s : scenarios()) {
+        if (!s.hardLinks) {
+            continue;  // without links the backup is written in place: a crash can leave it partial
+        }
+        for (std::size_t n = 1; n <= s.steps.size(); ++n) {
+            SCOPED_TRACE(describe(s) + ": crash after step " + std::to_string(n) + ", " + s.steps[n - 1].operation);
+            fakeFileSystem files;
+            setUp(files, s);
+            files.crashAfterOperation(n);
+
+            static_cast<void>(runEdit(files));
+            ASSERT_TRUE(files.crashed());
+            files.restart();
+
+            const auto save = files.contents(savePath);
+            EXPECT_TRUE(save == original_ || save == edited_) << "the save is damaged";
+            if (s.backupExists) {
+                EXPECT_EQ(files.contents(backupPath), olderBackup_);
+            } else if (files.exists(backupPath)) {
+                EXPECT_EQ(files.contents(backupPath), original_);
+            }
+
+            // The player tries again after the machine is back.
+            auto again = runEdit(files);
+            ASSERT_TRUE(again.ok()) << again.err().text();
+            EXPECT_EQ(files.contents(savePath), edited_);
+            expectSoundBackup(files, s, true);
+            EXPECT_EQ(files.openFiles(), 0u);
+        }
+    }
+}
+
+TEST_F(editFileFaultTest, aBackupThatAppearsDuringTheEditIsLeftAloneAndTheEditStops) {
+    struct race {
+        const char* name;
+        bool hardLinks;
+        std::size_t appearsBeforeStep;
+    };
+    const race races[] = {
+        {"before the temporary file is moved to the backup's name", true, 8},
+        {"before the backup is created in place", false, 9},
+    };
+    for (const auto& r : races) {
+        SCOPED_TRACE(r.name);
+        fakeFileSystem files;
+        files.useHardLinks(r.hardLinks);
+        files.putFile(savePath, original_, saveMode);
+        const std::vector<std::uint8_t> theirs = {'t', 'h', 'e', 'i', 'r', 's'};
+        files.beforeOperation(r.appearsBeforeStep, [&] { files.putFile(backupPath, theirs); });
+
+        auto edited = runEdit(files);
+
+        ASSERT_FALSE(edited.ok());
+        EXPECT_EQ(edited.err().text().rfind("cannot create backup: ", 0), 0u) << edited.err().text();
+        ASSERT_NE(edited.err().cause(), nullptr);
+        EXPECT_EQ(edited.err().cause()->code(), errorCode::alreadyExists);
+        EXPECT_EQ(files.contents(backupPath), theirs);
+        EXPECT_EQ(files.contents(savePath), original_);
+        expectNothingLeftOpenOrBehind(files);
+    }
+}
+
+TEST_F(editFileFaultTest, windowsRulesForReadOnlyAndOpenSaves) {
+    struct windowsCase {
+        const char* name;
+        bool windowsRules;
+        std::uint32_t mode;
+        bool heldOpen;
+        bool replaced;
+    };
+    const windowsCase cases[] = {
+        {"a read-only save cannot be replaced on Windows", true, 0444, false, false},
+        {"a save held open by another program cannot be replaced on Windows", true, 0644, true, false},
+        {"a read-only save is replaced on POSIX and stays read-only", false, 0444, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakeFileSystem files;
+        files.useWindowsRules(c.windowsRules);
+        files.putFile(savePath, original_, c.mode);
+        if (c.heldOpen) {
+            files.holdOpen(savePath);
+        }
+
+        auto edited = runEdit(files);
+
+        EXPECT_EQ(files.modeOf(savePath), c.mode);
+        EXPECT_EQ(files.contents(backupPath), original_);
+        EXPECT_EQ(files.temporaryPaths(), std::vector<std::string>{});
+        if (c.replaced) {
+            ASSERT_TRUE(edited.ok()) << edited.err().text();
+            EXPECT_EQ(files.contents(savePath), edited_);
+        } else {
+            ASSERT_FALSE(edited.ok());
+            EXPECT_EQ(edited.err().text().rfind("could not replace save file: ", 0), 0u) << edited.err().text();
+            ASSERT_NE(edited.err().cause(), nullptr);
+            EXPECT_EQ(edited.err().cause()->code(), errorCode::accessDenied);
+            EXPECT_EQ(files.contents(savePath), original_);
+        }
+    }
+}
+
+TEST_F(editFileFaultTest, aFullDiskEndsInTheWriteErrorWithoutLeftovers) {
+    const std::size_t size = original_.size();
+    struct diskCase {
+        const char* name;
+        std::size_t capacity;
+        const char* expected;
+        bool backupMade;
+    };
+    const diskCase cases[] = {
+        {"no room for the backup", 2 * size - 1, "cannot create backup: no space left on device", false},
+        {"room for the backup but not the new save", 3 * size - 1, "no space left on device", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakeFileSystem files;
+        files.putFile(savePath, original_, saveMode);
+        files.limitCapacity(c.capacity);
+
+        auto edited = runEdit(files);
+
+        ASSERT_FALSE(edited.ok());
+        EXPECT_EQ(edited.err().text(), c.expected);
+        EXPECT_EQ(files.contents(savePath), original_);
+        EXPECT_EQ(files.exists(backupPath), c.backupMade);
+        if (c.backupMade) {
+            EXPECT_EQ(files.contents(backupPath), original_);
+        }
+        expectNothingLeftOpenOrBehind(files);
+    }
+}
+
+TEST_F(editFileFaultTest, refusalsAndNoOpEditsWriteNothing) {
+    struct refusal {
+        std::string path;
+        const char* expected;  // empty: succeeds with a count of 0
+        std::vector<std::string> operations;
+    };
+    const refusal cases[] = {
+        {"   ", "please select a saved game first", {}},
+        {"", "please select a saved game first", {}},
+        {"saves/pbm.sv0", "play-by-email files are not supported", {}},
+        {"saves\\PbM.Sv1", "play-by-email files are not supported", {}},
+        {"PBM.SV2", "play-by-email files are not supported", {}},
+        {"saves/GAME.SV9", "cannot open saved game: cannot read saves/GAME.SV9: no such file", {"readFile"}},
+        {"saves/BROKEN.SV1", "save file is too short", {"readFile"}},
+        {"saves/DONE.SV1", "", {"readFile"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("'" + c.path + "'");
+        fakeFileSystem files;
+        files.putFile("saves/pbm.sv0", original_);
+        files.putFile("saves\\PbM.Sv1", original_);
+        files.putFile("PBM.SV2", original_);
+        files.putFile("saves/BROKEN.SV1", std::vector<std::uint8_t>(24005, 1));
+        files.putFile("saves/DONE.SV1", edited_);
+        const auto before = files.paths();
+
+        auto edited = editFile(c.path, actionHealToTen, files, data_);
+
+        if (*c.expected == '\0') {
+            ASSERT_TRUE(edited.ok()) << edited.err().text();
+            EXPECT_EQ(*edited, 0);
+        } else {
+            ASSERT_FALSE(edited.ok());
+            EXPECT_EQ(edited.err().text(), c.expected);
+        }
+        EXPECT_EQ(files.operations(), c.operations);
+        EXPECT_EQ(files.paths(), before);
+    }
+}
+
+TEST_F(editFileFaultTest, aMissingSaveKeepsTheFileSystemErrorAsCause) {
+    fakeFileSystem files;
+    auto edited = runEdit(files);
+    ASSERT_FALSE(edited.ok());
+    ASSERT_NE(edited.err().cause(), nullptr);
+    EXPECT_EQ(edited.err().message(), "cannot open saved game");
+    EXPECT_EQ(edited.err().cause()->code(), errorCode::notFound);
+}
+
+TEST_F(editFileFaultTest, writeNewFileLeavesAWholeFileOrNone) {
+    const std::string path = "saves/new.bin";
+    const std::vector<std::uint8_t> bytes = {1, 2, 3, 4};
+    {
+        fakeFileSystem files;
+        ASSERT_TRUE(writeNewFile(files, path, bytes, 0600).ok());
+        EXPECT_EQ(files.operations(), (std::vector<std::string>{"createExclusive", "write", "flush", "close"}));
+        EXPECT_EQ(files.contents(path), bytes);
+        EXPECT_EQ(files.modeOf(path), 0600u);
+    }
+    for (std::size_t n = 1; n <= 4; ++n) {
+        SCOPED_TRACE("failing step " + std::to_string(n));
+        fakeFileSystem files;
+        const error injected("injected", errorCode::other);
+        files.failOperation(n, injected);
+        auto written = writeNewFile(files, path, bytes, 0600);
+        ASSERT_FALSE(written.ok());
+        EXPECT_EQ(written.err().text(), "injected");
+        EXPECT_FALSE(files.exists(path));
+        EXPECT_EQ(files.openFiles(), 0u);
+        EXPECT_EQ(files.handleMisuses(), 0);
+    }
+    {
+        fakeFileSystem files;
+        const std::vector<std::uint8_t> theirs = {9, 9};
+        files.putFile(path, theirs);
+        auto written = writeNewFile(files, path, bytes, 0600);
+        ASSERT_FALSE(written.ok());
+        EXPECT_EQ(written.err().code(), errorCode::alreadyExists);
+        EXPECT_EQ(files.contents(path), theirs);
+        EXPECT_EQ(files.operations(), std::vector<std::string>{"createExclusive"});
+    }
+}
+
+}  // namespace
+}  // namespace vorlitane

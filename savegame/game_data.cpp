@@ -1,5 +1,6 @@
 #include "savegame/game_data.h"
 
+#include <cstddef>
 #include <string>
 
 namespace vorlitane {
@@ -72,6 +73,13 @@ std::uint8_t gameData::fullFuel(std::int64_t type) const {
 
 std::uint8_t gameData::fullAmmunition(std::int64_t type) const {
     return equipment_[2 + static_cast<std::size_t>(type) * equipmentRecordSize + equipmentAmmunitionByte];
+}
+
+std::string gameData::equipmentName(std::int64_t type) const {
+    const std::size_t record = 2 + static_cast<std::size_t>(type) * equipmentRecordSize;
+    const std::string name(equipment_.begin() + static_cast<std::ptrdiff_t>(record),
+                           equipment_.begin() + static_cast<std::ptrdiff_t>(record + equipmentNameSize));
+    return name.substr(0, name.find('\0'));
 }
 
 gameData& builtinGameData() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "base/result.h"
@@ -13,6 +14,7 @@ inline constexpr std::size_t equipmentFileSize = 21252;
 inline constexpr std::size_t equipmentRecordSize = 50;
 inline constexpr std::size_t equipmentFuelByte = 37;
 inline constexpr std::size_t equipmentAmmunitionByte = 38;
+inline constexpr std::size_t equipmentNameSize = 20;  // record bytes 0 to 19, NUL-padded
 
 struct scenarioLimits {
     std::int64_t scenario = 0;
@@ -43,6 +45,8 @@ public:
     // Bytes of equipment record `type`, which must be below equipmentTypeCount().
     std::uint8_t fullFuel(std::int64_t type) const;
     std::uint8_t fullAmmunition(std::int64_t type) const;
+    // The type's name as stored: the record's name bytes up to the first NUL.
+    std::string equipmentName(std::int64_t type) const;
 
 private:
     const fileSet* files_;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "edit/edit_actions.h"
+
+namespace vorlitane {
+
+// An edit as the command line names it.
+struct actionName {
+    std::string_view name;     // "heal-10"
+    editAction action;
+    std::string_view purpose;  // what it sets, for the usage text
+};
+
+// The seven edit actions in editAction order.
+std::span<const actionName> actionNames();
+
+struct pgsaveCommand {
+    enum class kind { help, version, info, edit };
+
+    kind what = kind::help;
+    editAction action = actionSetPrestige;  // for kind::edit
+    std::vector<std::string> saves;         // paths exactly as given
+};
+
+// Reads the arguments that follow the program's name. Options may stand
+// anywhere before "--"; everything after "--" is a file name. A usage error
+// comes back as a one-line phrase ("unknown action 'foo'").
+result<pgsaveCommand> parseArguments(const std::vector<std::string>& args);
+
+// The text of --help.
+std::string usageText();
+
+}  // namespace vorlitane

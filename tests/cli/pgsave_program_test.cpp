@@ -1,0 +1,113 @@
+// The built program itself, run as a user runs it: the arguments reach it
+// exactly as given, its two output streams stay apart and its exit status
+// comes back. Native only (POSIX process start).
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "savegame/game_data.h"
+#include "savegame/save_layout.h"
+#include "support/save_builder.h"
+#include "support/scratch_folder.h"
+
+extern char** environ;
+
+namespace vorlitane {
+namespace {
+
+struct programRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string text(const std::vector<std::uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+programRun runProgram(const std::vector<std::string>& args) {
+    const testing::scratchFolder capture("capture");
+    std::vector<std::string> argv{PGSAVE_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (std::string& argument : argv) {
+        pointers.push_back(argument.data());
+    }
+    pointers.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, capture.at("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, capture.at("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, PGSAVE_PROGRAM, &actions, nullptr, pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    programRun run;
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << PGSAVE_PROGRAM;
+        return run;
+    }
+    int waitStatus = 0;
+    waitpid(child, &waitStatus, 0);
+    run.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+    run.out = text(capture.read("out"));
+    run.err = text(capture.read("err"));
+    return run;
+}
+
+TEST(pgsaveProgram, answersVersionAndRefusesAnUnknownAction) {
+    const programRun version = runProgram({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "pgsave " VORLITANE_TEST_VERSION "\n");
+    EXPECT_EQ(version.err, "");
+
+    const programRun unknown = runProgram({"frobnicate", "GAME.SV1"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_EQ(unknown.err, "pgsave: unknown action 'frobnicate'; try 'pgsave --help'\n");
+}
+
+// With the game data built into the program, on a save in a folder and under
+// a name that a shell would have to quote.
+TEST(pgsaveProgram, editsAndShowsASaveWithItsBuiltInGameData) {
+    gameData& data = builtinGameData();
+    ASSERT_TRUE(data.loadEquipment());
+    const auto limits = data.loadScenario(1);
+    ASSERT_TRUE(limits);
+    constexpr std::uint16_t type = 5;
+    testing::saveBuilder save;
+    save.scenario(1).turnsLeft(static_cast<std::uint8_t>(limits->turnLimit));
+    save.unitAt(1, {.typeID = type, .strength = 4, .fuel = 3, .ammunition = 2, .experienceLow = 7});
+    const testing::scratchFolder folder("Spielst\u00e4nde");
+    folder.write("my game $1.SV1", save.bytes());
+    const std::string path = folder.at("my game $1.SV1");
+
+    const programRun edit = runProgram({"heal-10", path, folder.at("GAME.SV2")});
+
+    EXPECT_EQ(edit.status, 1);
+    EXPECT_EQ(edit.out, path + ": Units restored to strength 10 (1 units). Original backup: my game $1.SV1.bak\n");
+    EXPECT_EQ(edit.err.rfind("pgsave: " + folder.at("GAME.SV2") + ": cannot open saved game: ", 0), 0u) << edit.err;
+    EXPECT_EQ(folder.read("my game $1.SV1").at(save.recordOffset(1) + layout::strengthByte), 10);
+    EXPECT_EQ(folder.read("my game $1.SV1.bak"), save.bytes());
+
+    const programRun info = runProgram({"info", path});
+
+    EXPECT_EQ(info.status, 0);
+    EXPECT_EQ(info.err, "");
+    std::string name = data.equipmentName(type);
+    name.resize(equipmentNameSize, ' ');
+    EXPECT_EQ(info.out, "Scenario 1, turn 1/" + std::to_string(limits->turnLimit) +
+                            ", 1 active, 0 destroyed.\n"
+                            "\n"
+                            "Slot  Type  Equipment             Str    Exp  Fuel  Ammo  State      Transport\n"
+                            "   1     5  " + name + "   10      7     3     2  active     -\n");
+}
+
+}  // namespace
+}  // namespace vorlitane

@@ -1,0 +1,274 @@
+// editFile on the real file system of the platform: natively on POSIX, and
+// on Win32 under wine.
+#include "edit/edit_file.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/save_builder.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace vorlitane {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string utf8(const fs::path& path) {
+    const auto text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::vector<std::uint8_t> readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << utf8(path);
+}
+
+#ifdef _WIN32
+bool underWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+void setReadOnly(const fs::path& path, bool readOnly) {
+    SetFileAttributesW(path.c_str(), readOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL);
+}
+
+bool isReadOnly(const fs::path& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+#endif
+
+class editFileRealTest : public ::testing::Test {
+protected:
+    editFileRealTest() : gameFiles_(testing::makeGameFiles()), data_(gameFiles_) {
+        testing::saveBuilder save;
+        save.turnsLeft(4).unitAt(1, {.strength = 7}).unitAt(81, {.strength = 12, .experienceHundreds = 2});
+        original_ = save.bytes();
+    }
+
+    void SetUp() override {
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        // Non-ASCII on purpose: every path must go through the wide APIs.
+        folder_ = fs::temp_directory_path() / fs::path(u8"vorlitane sauvegardé Ωмир 存档 ");
+        folder_ += std::to_string(stamp);
+        ASSERT_TRUE(fs::create_directories(folder_));
+        save_ = folder_ / "GAME.SV3";
+        writeBytes(save_, original_);
+    }
+
+    void TearDown() override {
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(folder_, ignored)) {
+#ifdef _WIN32
+            setReadOnly(entry.path(), false);
+#endif
+            fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+        }
+        fs::remove_all(folder_, ignored);
+    }
+
+    result<std::int64_t> edit(const fs::path& path, editAction action) {
+        return editFile(utf8(path), action, systemFileSystem(), data_);
+    }
+
+    std::vector<std::uint8_t> transformed(const std::vector<std::uint8_t>& bytes, editAction action) {
+        auto edited = transformSave(bytes, action, data_);
+        EXPECT_TRUE(edited.ok());
+        return edited.ok() ? edited->bytes : std::vector<std::uint8_t>{};
+    }
+
+    std::set<std::string> namesInFolder() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_)) {
+            names.insert(utf8(entry.path().filename()));
+        }
+        return names;
+    }
+
+    void expectOnlyInFolder(const std::set<std::string>& names) const { EXPECT_EQ(namesInFolder(), names); }
+
+    memoryFileSet gameFiles_;
+    gameData data_;
+    std::vector<std::uint8_t> original_;
+    fs::path folder_;
+    fs::path save_;
+};
+
+TEST_F(editFileRealTest, theFirstChangingEditMakesTheBackupAndLaterEditsLeaveIt) {
+    auto first = edit(save_, actionHealToTen);
+    ASSERT_TRUE(first.ok()) << first.err().text();
+    EXPECT_EQ(*first, 2);
+    const auto healed = transformed(original_, actionHealToTen);
+    EXPECT_EQ(readBytes(save_), healed);
+    EXPECT_EQ(readBytes(fs::path(save_) += ".bak"), original_);
+    expectOnlyInFolder({"GAME.SV3", "GAME.SV3.bak"});
+#ifndef _WIN32
+    EXPECT_EQ(fs::status(fs::path(save_) += ".bak").permissions() & fs::perms::mask, fs::perms(0600));
+#endif
+
+    auto second = edit(save_, actionGiveExperience);
+    ASSERT_TRUE(second.ok()) << second.err().text();
+    EXPECT_EQ(*second, 2);
+    EXPECT_EQ(readBytes(save_), transformed(healed, actionGiveExperience));
+    EXPECT_EQ(readBytes(fs::path(save_) += ".bak"), original_);
+    expectOnlyInFolder({"GAME.SV3", "GAME.SV3.bak"});
+}
+
+TEST_F(editFileRealTest, anExistingBackupIsNeverReplaced) {
+    const std::vector<std::uint8_t> unrelated = {'u', 'n', 'r', 'e', 'l', 'a', 't', 'e', 'd'};
+    writeBytes(fs::path(save_) += ".bak", unrelated);
+    auto edited = edit(save_, actionSetPrestige);
+    ASSERT_TRUE(edited.ok()) << edited.err().text();
+    EXPECT_EQ(*edited, 1);
+    EXPECT_EQ(readBytes(save_), transformed(original_, actionSetPrestige));
+    EXPECT_EQ(readBytes(fs::path(save_) += ".bak"), unrelated);
+    expectOnlyInFolder({"GAME.SV3", "GAME.SV3.bak"});
+}
+
+TEST_F(editFileRealTest, anEditThatChangesNothingWritesNothing) {
+    const auto healed = transformed(original_, actionHealToTen);
+    writeBytes(save_, healed);
+    auto edited = edit(save_, actionHealToTen);
+    ASSERT_TRUE(edited.ok()) << edited.err().text();
+    EXPECT_EQ(*edited, 0);
+    EXPECT_EQ(readBytes(save_), healed);
+    expectOnlyInFolder({"GAME.SV3"});
+}
+
+TEST_F(editFileRealTest, refusedPathsTouchNothing) {
+    const fs::path pbmLower = folder_ / "pbm.sv0";
+    const fs::path pbmMixed = folder_ / "PbM.Sv1";
+    writeBytes(pbmLower, original_);
+    writeBytes(pbmMixed, original_);
+    const std::string slashed = utf8(folder_) + "/";
+    const std::string backslashed = utf8(folder_) + "\\";
+    struct refusal {
+        std::string path;
+        std::string expected;
+    };
+    const refusal cases[] = {
+        {"   ", "please select a saved game first"},
+        {"\t", "please select a saved game first"},
+        {slashed + "pbm.sv0", "play-by-email files are not supported"},
+        {slashed + "PbM.Sv1", "play-by-email files are not supported"},
+        {backslashed + "pbm.sv0", "play-by-email files are not supported"},
+        {backslashed + "PbM.Sv1", "play-by-email files are not supported"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("'" + c.path + "'");
+        auto edited = editFile(c.path, actionHealToTen, systemFileSystem(), data_);
+        ASSERT_FALSE(edited.ok());
+        EXPECT_EQ(edited.err().text(), c.expected);
+    }
+    EXPECT_EQ(readBytes(pbmLower), original_);
+    EXPECT_EQ(readBytes(pbmMixed), original_);
+    expectOnlyInFolder({"GAME.SV3", "pbm.sv0", "PbM.Sv1"});
+}
+
+TEST_F(editFileRealTest, aFileNamedPbmAtTheEndIsEdited) {
+    const fs::path pbmGame = folder_ / "GAME.PBM";
+    writeBytes(pbmGame, original_);
+    auto edited = edit(pbmGame, actionHealToTen);
+    ASSERT_TRUE(edited.ok()) << edited.err().text();
+    EXPECT_EQ(readBytes(pbmGame), transformed(original_, actionHealToTen));
+    EXPECT_EQ(readBytes(fs::path(pbmGame) += ".bak"), original_);
+}
+
+TEST_F(editFileRealTest, aSaveThatCannotBeReadIsReportedWithItsCause) {
+    struct unreadable {
+        const char* name;
+        fs::path path;
+        bool notFound;
+    };
+    const unreadable cases[] = {
+        {"a missing file", folder_ / "GAME.SV7", true},
+        {"a folder", folder_, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto edited = edit(c.path, actionHealToTen);
+        ASSERT_FALSE(edited.ok());
+        EXPECT_EQ(edited.err().message(), "cannot open saved game");
+        ASSERT_NE(edited.err().cause(), nullptr);
+        EXPECT_EQ(edited.err().text(), "cannot open saved game: " + edited.err().cause()->text());
+        if (c.notFound) {
+            EXPECT_EQ(edited.err().cause()->code(), errorCode::notFound);
+        }
+    }
+    expectOnlyInFolder({"GAME.SV3"});
+}
+
+#ifndef _WIN32
+TEST_F(editFileRealTest, theEditedSaveKeepsItsPermissionBits) {
+    for (const auto mode : {fs::perms(0640), fs::perms(0604), fs::perms(0444)}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        fs::remove(fs::path(save_) += ".bak");
+        fs::permissions(save_, fs::perms::owner_write, fs::perm_options::add);
+        writeBytes(save_, original_);
+        fs::permissions(save_, mode);
+
+        auto edited = edit(save_, actionReviveDestroyed);
+        ASSERT_TRUE(edited.ok()) << edited.err().text();
+        ASSERT_TRUE(edit(save_, actionHealToTen).ok());
+
+        EXPECT_EQ(fs::status(save_).permissions() & fs::perms::mask, mode);
+        EXPECT_EQ(readBytes(save_), transformed(transformed(original_, actionReviveDestroyed), actionHealToTen));
+        expectOnlyInFolder({"GAME.SV3", "GAME.SV3.bak"});
+    }
+}
+#endif
+
+#ifdef _WIN32
+TEST_F(editFileRealTest, aSaveHeldOpenWithoutDeleteSharingIsNotReplaced) {
+    const HANDLE held = CreateFileW(save_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    auto edited = edit(save_, actionHealToTen);
+    CloseHandle(held);
+
+    ASSERT_FALSE(edited.ok());
+    EXPECT_EQ(edited.err().text().rfind("could not replace save file: ", 0), 0u) << edited.err().text();
+    ASSERT_NE(edited.err().cause(), nullptr);
+    EXPECT_EQ(readBytes(save_), original_);
+    // The backup made on the way stays; the temporary file does not.
+    EXPECT_EQ(readBytes(fs::path(save_) += ".bak"), original_);
+    expectOnlyInFolder({"GAME.SV3", "GAME.SV3.bak"});
+}
+
+TEST_F(editFileRealTest, aReadOnlySaveIsReplacedWholeOrNotAtAllAndStaysReadOnly) {
+    setReadOnly(save_, true);
+    auto edited = edit(save_, actionHealToTen);
+
+    // Windows refuses to replace a read-only file; wine lets it happen. Either
+    // way the save is whole, keeps its attribute, and no temporary file stays.
+    if (edited.ok()) {
+        EXPECT_TRUE(underWine()) << "Windows replaced a read-only file";
+        EXPECT_EQ(readBytes(save_), transformed(original_, actionHealToTen));
+    } else {
+        EXPECT_EQ(edited.err().text().rfind("could not replace save file: ", 0), 0u) << edited.err().text();
+        EXPECT_EQ(readBytes(save_), original_);
+    }
+    EXPECT_TRUE(isReadOnly(save_));
+    expectOnlyInFolder({"GAME.SV3", "GAME.SV3.bak"});
+}
+#endif
+
+}  // namespace
+}  // namespace vorlitane

@@ -2,13 +2,25 @@
 # Runs a Windows program under wine, headless, in a wine prefix of its own
 # inside the build tree (set up on first use). Used by ctest as the
 # cross-compiling emulator and by the run scripts.
-#   WINEPREFIX   defaults to <current folder>/wine-prefix
+#   WINEPREFIX   defaults to <build folder>/wine-prefix: the nearest folder
+#                upwards holding a CMakeCache.txt (ctest runs each test in its
+#                own sub-folder), else the current folder
 #   PG_WINE_DISPLAY=x11  keeps wine's X11 driver (for a real or Xvfb display)
 set -euo pipefail
 
 export LANG=C.UTF-8 LC_ALL=C.UTF-8   # without it wine rejects non-ASCII paths
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEPREFIX="${WINEPREFIX:-$PWD/wine-prefix}"
+# winemenubuilder would write menu entries and file associations into $HOME.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+build_folder() {
+    local folder=$PWD
+    while [ "$folder" != / ]; do
+        [ -f "$folder/CMakeCache.txt" ] && { echo "$folder"; return; }
+        folder=$(dirname "$folder")
+    done
+    echo "$PWD"
+}
+export WINEPREFIX="${WINEPREFIX:-$(build_folder)/wine-prefix}"
 driver=null
 [ "${PG_WINE_DISPLAY:-}" = x11 ] && driver=x11
 

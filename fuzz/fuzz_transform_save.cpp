@@ -117,8 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint8_t> original = image;
     const auto validated = validateSave(image, game);
 
-    std::vector<editAction> actions = {actionSetPrestige,   actionHealToExperience, actionHealToTen,
-                                       actionGiveExperience, actionRefuelRearm,     actionReviveDestroyed,
+    std::vector<editAction> actions = {actionSetPrestige,    actionHealToExperience, actionHealToTen,
+                                       actionGiveExperience, actionRefuelRearm,      actionReviveDestroyed,
                                        actionResetTurn,      description.extraAction};
     for (const editAction action : actions) {
         if (!validated) {

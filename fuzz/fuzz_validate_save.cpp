@@ -57,8 +57,12 @@ result<validatedSave> referenceValidation(std::span<const std::uint8_t> image, g
         if (record[19] != 0 || record[20] < 1 || record[20] > 24) {
             return error("unrecognized unit data in slot " + std::to_string(slot));
         }
-        const unit found{slot, static_cast<std::int64_t>(offset), record[31], record[40] * 100 + record[39],
-                         unsigned16(record, 21), unsigned16(record, 23)};
+        const unit found{.slot = slot,
+                         .offset = static_cast<std::int64_t>(offset),
+                         .strength = record[31],
+                         .experience = record[40] * 100 + record[39],
+                         .typeID = unsigned16(record, 21),
+                         .transportID = unsigned16(record, 23)};
         if (found.typeID < 1 || found.typeID >= 425 || found.transportID >= 425) {
             return error("unknown equipment type in slot " + std::to_string(slot));
         }

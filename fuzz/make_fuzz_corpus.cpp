@@ -26,7 +26,8 @@ std::vector<std::pair<std::string, saveDescription>> seeds() {
         {.slot = 1, .typeID = 3, .strength = 10, .fuel = 20, .experienceLow = 50},
         {.slot = 2, .typeID = 20, .transportID = 30, .byte20 = 24, .strength = 7, .experienceHundreds = 2},
         {.slot = 3, .typeID = 424, .strength = 0},
-        {.slot = 4, .kind = unitNearLimit, .typeID = 0x88, .transportID = 0x88, .byte20 = 0x88},  // all at their upper limits
+        // Type, transport and byte 20 all at the upper limits of their ranges.
+        {.slot = 4, .kind = unitNearLimit, .typeID = 0x88, .transportID = 0x88, .byte20 = 0x88},
         {.slot = 81, .typeID = 15, .transportID = 424, .strength = 13, .experienceLow = 99, .experienceHundreds = 6},
         {.slot = 172, .kind = unitRaw, .typeID = 0, .byte20 = 0, .strength = 0, .byte19 = 9},
     };
@@ -42,7 +43,8 @@ std::vector<std::pair<std::string, saveDescription>> seeds() {
     large.turnsLeft = 99;
     large.extraAction = -1;
     for (std::uint8_t slot : {1, 40, 80, 81, 130, 172}) {
-        large.units.push_back({.slot = slot, .typeID = static_cast<std::uint16_t>(slot * 2),
+        large.units.push_back({.slot = slot,
+                               .typeID = static_cast<std::uint16_t>(slot * 2),
                                .strength = static_cast<std::uint8_t>(slot % 16)});
     }
     all.emplace_back("large_scenario38", large);

@@ -97,9 +97,8 @@ saveDescription decode(std::span<const std::uint8_t> input) {
         return description;
     }
     const std::size_t selector = in.word();
-    description.length = (description.flags & largeSave) != 0
-                             ? layout::minimumSaveSize + largeLengthStep * selector
-                             : smallLengthBase + selector % smallLengthSpan;
+    description.length = (description.flags & largeSave) != 0 ? layout::minimumSaveSize + largeLengthStep * selector
+                                                              : smallLengthBase + selector % smallLengthSpan;
     description.seed = in.byte();
     description.scenario = in.byte();
     description.turnsLeft = in.byte();

@@ -44,10 +44,10 @@ enum : std::uint8_t {
 
 // Bits of a unit's kind byte.
 enum : std::uint8_t {
-    unitRaw = 1,       // typeID, transportID, bytes 19 and 20 as given, not folded
-    unitEmpty = 2,     // occupied flag 0; otherwise 1 + (kind >> 3)
-    unitNearLimit = 4, // typeID, transportID and byte 20 within 8 of a limit of
-                       // their range, the lower one or (value bit 7) the upper one
+    unitRaw = 1,        // typeID, transportID, bytes 19 and 20 as given, not folded
+    unitEmpty = 2,      // occupied flag 0; otherwise 1 + (kind >> 3)
+    unitNearLimit = 4,  // typeID, transportID and byte 20 within 8 of a limit of
+                        // their range, the lower one or (value bit 7) the upper one
 };
 
 struct unitDescription {
@@ -85,9 +85,9 @@ struct saveDescription {
     std::uint8_t scenario = 1;
     std::uint8_t turnsLeft = 1;
     std::int8_t extraAction = 0;
-    std::vector<unitDescription> units;    // at most 255
+    std::vector<unitDescription> units;  // at most 255
     std::vector<patchDescription> patches;
-    std::vector<std::uint8_t> image;       // with rawImage only
+    std::vector<std::uint8_t> image;  // with rawImage only
 };
 
 saveDescription decode(std::span<const std::uint8_t> input);

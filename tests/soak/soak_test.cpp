@@ -155,8 +155,8 @@ TEST(soakTest, tenThousandEditsKeepTheInvariantsAndLeakNothing) {
 
     EXPECT_EQ(openDescriptors(), descriptorsAfterWarmUp);
     const long memoryAtEnd = residentBytes();
-    std::printf("resident memory after warm-up %ld KiB, at the end %ld KiB; %d edits wrote\n",
-                memoryAfterWarmUp / 1024, memoryAtEnd / 1024, totalChanges);
+    std::printf("resident memory after warm-up %ld KiB, at the end %ld KiB; %d edits wrote\n", memoryAfterWarmUp / 1024,
+                memoryAtEnd / 1024, totalChanges);
     // AddressSanitizer holds freed memory in quarantine, so resident memory
     // grows by design; its leak checker covers that build at exit.
     if (!addressSanitizer) {

@@ -1,0 +1,78 @@
+// Writes a sample saved game for trying the editor: a save of built-in
+// scenario 1 that validates against the game data compiled into the program.
+// It never replaces a file: an existing file at the path is an error.
+//
+//   make_sample_save <path of the new save>
+#include <cstdio>
+#include <string>
+
+#include "base/text.h"
+#include "edit/edit_file.h"
+#include "savegame/game_data.h"
+#include "savegame/validate.h"
+#include "support/save_builder.h"
+
+namespace {
+
+using namespace vorlitane;
+
+int makeSample(const std::string& path) {
+    const auto limits = loadScenario(1);
+    if (!limits) {
+        std::fprintf(stderr, "make_sample_save: %s\n", limits.err().text().c_str());
+        return 1;
+    }
+    // Turn 4, low prestige, worn and destroyed units: every edit button has
+    // something to do.
+    testing::saveBuilder save;
+    save.scenario(1).turnsLeft(static_cast<std::uint8_t>(limits->turnLimit - 3)).prestige(640);
+    const testing::unitFields units[] = {
+        {.typeID = 12, .strength = 10, .fuel = 3, .ammunition = 1, .experienceLow = 40, .experienceHundreds = 2},
+        {.typeID = 57, .transportID = 300, .strength = 6, .experienceLow = 90},
+        {.typeID = 101, .strength = 0},
+        {.typeID = 140, .strength = 13, .fuel = 20, .ammunition = 4, .experienceLow = 10, .experienceHundreds = 3},
+        {.typeID = 222, .strength = 4, .ammunition = 2, .experienceHundreds = 1},
+        {.typeID = 318, .strength = 0, .experienceLow = 75},
+    };
+    std::int64_t slot = 1;
+    for (const auto& fields : units) {
+        if (slot > limits->primarySlots) {
+            break;
+        }
+        save.unitAt(slot++, fields);
+    }
+    if (limits->secondarySlots > 0) {
+        save.unitAt(81, {.typeID = 77, .strength = 8, .fuel = 10, .experienceLow = 60});
+    }
+
+    if (const auto check = validateSave(save.bytes()); !check) {
+        std::fprintf(stderr, "make_sample_save: the sample does not validate: %s\n", check.err().text().c_str());
+        return 1;
+    }
+    if (const auto written = writeNewFile(systemFileSystem(), path, save.bytes(), 0644); !written) {
+        std::fprintf(stderr, "make_sample_save: %s\n", written.err().text().c_str());
+        return 1;
+    }
+    std::printf("%s\n", path.c_str());
+    return 0;
+}
+
+}  // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_sample_save <path of the new save>\n");
+        return 2;
+    }
+    return makeSample(fromUtf16(std::wstring_view(argv[1])));
+}
+#else
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_sample_save <path of the new save>\n");
+        return 2;
+    }
+    return makeSample(argv[1]);
+}
+#endif

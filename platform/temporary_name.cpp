@@ -34,7 +34,9 @@ result<temporaryFile> createWithFreshName(const std::string& folder, const std::
                                           const std::function<result<fileHandle>(const std::string&)>& create,
                                           const std::function<std::string()>& namePart) {
     for (int attempt = 1;; ++attempt) {
-        std::string path = joinPath(folder, prefix + namePart() + suffix);
+        std::string name = prefix;
+        name.append(namePart()).append(suffix);
+        std::string path = joinPath(folder, name);
         auto created = create(path);
         if (created.ok()) {
             return temporaryFile{*created, std::move(path)};

@@ -23,4 +23,6 @@ run_preset native
 run_preset sanitize
 run_preset windows
 
+step "fuzz: 60 s per target"; tools/fuzz.sh 60
+
 step "all tests passed"

@@ -31,8 +31,6 @@ controlHandles createControls(HWND parent, HGDIOBJ font) {
     return handles;
 }
 
-void setText(HWND window, const std::string& text) {
-    SetWindowTextW(window, toUtf16<wchar_t>(text).c_str());
-}
+void setText(HWND window, const std::string& text) { SetWindowTextW(window, toUtf16<wchar_t>(text).c_str()); }
 
 }  // namespace vorlitane

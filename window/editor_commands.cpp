@@ -23,9 +23,7 @@ constexpr std::array<editCommand, 7> commandTable{{
 
 }  // namespace
 
-std::span<const editCommand> editCommands() {
-    return commandTable;
-}
+std::span<const editCommand> editCommands() { return commandTable; }
 
 const editCommand* findEditCommand(int controlId) {
     const auto found = std::find_if(commandTable.begin(), commandTable.end(),
@@ -36,8 +34,7 @@ const editCommand* findEditCommand(int controlId) {
 std::string statusText(bool saved, const saveSummary& summary) {
     return std::string(saved ? "Saved" : "Ready") + ": Scenario " + std::to_string(summary.scenario) + ", turn " +
            std::to_string(summary.currentTurn) + "/" + std::to_string(summary.turnLimit) + ", " +
-           std::to_string(summary.activeUnits) + " active, " + std::to_string(summary.destroyedUnits) +
-           " destroyed.";
+           std::to_string(summary.activeUnits) + " active, " + std::to_string(summary.destroyedUnits) + " destroyed.";
 }
 
 std::string editReport(const editCommand& command, std::int64_t changes, std::string_view selectedPath) {
@@ -55,8 +52,7 @@ std::string fileSelectionFailedText(std::uint32_t dialogError) {
     return "File selection failed (Windows error " + std::to_string(dialogError) + ").";
 }
 
-editor::editor(editorScreen& screen, fileSystem& files, gameData& data)
-    : screen_(screen), files_(files), data_(data) {}
+editor::editor(editorScreen& screen, fileSystem& files, gameData& data) : screen_(screen), files_(files), data_(data) {}
 
 void editor::browse() {
     fileChoice choice = screen_.chooseFile();

@@ -64,8 +64,8 @@ struct fileChoice {
     enum class outcome { chosen, cancelled, failed };
 
     outcome result = outcome::cancelled;
-    std::string path;              // when chosen
-    std::uint32_t dialogError = 0; // when failed: the dialog's extended error code
+    std::string path;               // when chosen
+    std::uint32_t dialogError = 0;  // when failed: the dialog's extended error code
 
     static fileChoice chosen(std::string path) { return {outcome::chosen, std::move(path), 0}; }
     static fileChoice cancelled() { return {}; }
@@ -88,8 +88,7 @@ public:
 // or the save: Browse and the edit buttons.
 class editor {
 public:
-    explicit editor(editorScreen& screen, fileSystem& files = systemFileSystem(),
-                    gameData& data = builtinGameData());
+    explicit editor(editorScreen& screen, fileSystem& files = systemFileSystem(), gameData& data = builtinGameData());
 
     // Lets the user choose a save; only a save that validates becomes the
     // selection.

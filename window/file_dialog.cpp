@@ -25,9 +25,7 @@ openFileRequest::openFileRequest(HWND owner)
     record_.Flags = fileDialogFlags;
 }
 
-std::string openFileRequest::chosenPath() const {
-    return fromUtf16UpToNul(fileName_.data(), fileName_.size());
-}
+std::string openFileRequest::chosenPath() const { return fromUtf16UpToNul(fileName_.data(), fileName_.size()); }
 
 fileChoice chooseSaveFile(HWND owner) {
     openFileRequest request(owner);

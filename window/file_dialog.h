@@ -2,6 +2,7 @@
 
 // <windows.h> must come before <commdlg.h>.
 #include <windows.h>
+
 #include <commdlg.h>
 
 #include <string>

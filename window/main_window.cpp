@@ -62,17 +62,11 @@ void onCommand(HWND window, int controlId) {
 
 }  // namespace
 
-HWND mainWindow() {
-    return handles.mainWindow;
-}
+HWND mainWindow() { return handles.mainWindow; }
 
-void infoBox(const std::string& text) {
-    showBox(text, MB_ICONINFORMATION);
-}
+void infoBox(const std::string& text) { showBox(text, MB_ICONINFORMATION); }
 
-void errorBox(const std::string& text) {
-    showBox(text, MB_ICONERROR);
-}
+void errorBox(const std::string& text) { showBox(text, MB_ICONERROR); }
 
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {

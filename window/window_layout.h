@@ -59,13 +59,13 @@ struct controlSpec {
     controlRole role;
 };
 
-inline constexpr std::uint32_t pushButtonStyle = 0x10000;   // WS_TABSTOP
-inline constexpr std::uint32_t pathEditStyle = 0x800880;    // WS_BORDER | ES_READONLY | ES_AUTOHSCROLL
+inline constexpr std::uint32_t pushButtonStyle = 0x10000;       // WS_TABSTOP
+inline constexpr std::uint32_t pathEditStyle = 0x800880;        // WS_BORDER | ES_READONLY | ES_AUTOHSCROLL
 inline constexpr std::uint32_t childVisibleStyle = 0x50000000;  // WS_CHILD | WS_VISIBLE
 
 constexpr controlSpec editButtonControl(const editButton& button) {
-    return {"BUTTON", button.label, pushButtonStyle, button.column * 228 + 18, button.row * 35 + 77, 218, 27,
-            button.id, controlRole::none};
+    return {"BUTTON", button.label, pushButtonStyle, button.column * 228 + 18, button.row * 35 + 77,
+            218,      27,           button.id,       controlRole::none};
 }
 
 // The twelve controls in creation order.

@@ -111,9 +111,8 @@ TEST(statusTextTest, showsScenarioTurnAndUnitCounts) {
 
 TEST(editCommandTableTest, mapsEveryEditButtonToItsAction) {
     const std::pair<int, editAction> expected[] = {
-        {210, actionSetPrestige},     {211, actionHealToExperience}, {212, actionHealToTen},
-        {213, actionGiveExperience},  {214, actionRefuelRearm},      {215, actionReviveDestroyed},
-        {216, actionResetTurn},
+        {210, actionSetPrestige}, {211, actionHealToExperience}, {212, actionHealToTen}, {213, actionGiveExperience},
+        {214, actionRefuelRearm}, {215, actionReviveDestroyed},  {216, actionResetTurn},
     };
     for (const auto& [id, action] : expected) {
         const editCommand* command = findEditCommand(id);
@@ -173,8 +172,9 @@ std::vector<std::uint8_t> sampleSave() {
 
 class editorTest : public ::testing::Test {
 protected:
-    editorTest() : gameFiles_(testing::makeGameFiles({.primarySlots = 10, .secondarySlots = 5, .turnLimit = 12})),
-                   data_(gameFiles_) {}
+    editorTest()
+        : gameFiles_(testing::makeGameFiles({.primarySlots = 10, .secondarySlots = 5, .turnLimit = 12})),
+          data_(gameFiles_) {}
 
     static std::string pathOf(const std::string& name) { return "/saves/" + name; }
 
@@ -214,8 +214,9 @@ TEST_F(editorTest, aValidSaveBecomesTheSelection) {
     screen_.choices.push_back(fileChoice::chosen(path));
     commands_.browse();
     EXPECT_EQ(commands_.selectedPath(), path);
-    EXPECT_EQ(screen_.events, (std::vector<std::string>{"dialog", "path: " + path,
-                                                        "status: Ready: Scenario 5, turn 4/12, 3 active, 1 destroyed."}));
+    EXPECT_EQ(screen_.events,
+              (std::vector<std::string>{"dialog", "path: " + path,
+                                        "status: Ready: Scenario 5, turn 4/12, 3 active, 1 destroyed."}));
 }
 
 TEST_F(editorTest, aCancelledDialogShowsNothingAndKeepsTheSelection) {
@@ -249,9 +250,9 @@ TEST_F(editorTest, anInvalidFileShowsWhyAndKeepsTheEarlierSelection) {
     screen_.choices.push_back(fileChoice::chosen(missing));
     commands_.browse();
     commands_.browse();
-    EXPECT_EQ(screen_.events, (std::vector<std::string>{
-                                  "dialog", "error: Could not read this save file:\nsave file is too short",
-                                  "dialog", "error: Could not read this save file:\n" + missingText}));
+    EXPECT_EQ(screen_.events,
+              (std::vector<std::string>{"dialog", "error: Could not read this save file:\nsave file is too short",
+                                        "dialog", "error: Could not read this save file:\n" + missingText}));
     EXPECT_EQ(commands_.selectedPath(), path);
 }
 
@@ -261,8 +262,9 @@ TEST_F(editorTest, choosingTheSelectedSaveAgainReadsItAfresh) {
     writeSave("GAME.SV1", saveBuilder().scenario(5).turnsLeft(0).unitAt(2).bytes());
     screen_.choices.push_back(fileChoice::chosen(path));
     commands_.browse();
-    EXPECT_EQ(screen_.events, (std::vector<std::string>{"dialog", "path: " + path,
-                                                        "status: Ready: Scenario 5, turn 13/12, 1 active, 0 destroyed."}));
+    EXPECT_EQ(screen_.events,
+              (std::vector<std::string>{"dialog", "path: " + path,
+                                        "status: Ready: Scenario 5, turn 13/12, 1 active, 0 destroyed."}));
 }
 
 TEST_F(editorTest, everyEditCommandReportsWhatItChangedAndRefreshesTheStatus) {
@@ -274,7 +276,8 @@ TEST_F(editorTest, everyEditCommandReportsWhatItChangedAndRefreshesTheStatus) {
     // Counts: units 1 and 3 need healing, all three active units need
     // experience and supplies, one unit is destroyed.
     const editCase cases[] = {
-        {210, "Saved: Scenario 5, turn 4/12, 3 active, 1 destroyed.", "Prestige updated.\n\nOriginal backup: GAME.SV0.bak"},
+        {210, "Saved: Scenario 5, turn 4/12, 3 active, 1 destroyed.",
+         "Prestige updated.\n\nOriginal backup: GAME.SV0.bak"},
         {211, "Saved: Scenario 5, turn 4/12, 3 active, 1 destroyed.",
          "Units restored to experience-based strength (2 units).\n\nOriginal backup: GAME.SV1.bak"},
         {212, "Saved: Scenario 5, turn 4/12, 3 active, 1 destroyed.",
@@ -297,8 +300,8 @@ TEST_F(editorTest, everyEditCommandReportsWhatItChangedAndRefreshesTheStatus) {
         select(commands, path);
 
         commands.executeAction(c.id);
-        EXPECT_EQ(screen_.events, (std::vector<std::string>{std::string("status: ") + c.status,
-                                                            std::string("info: ") + c.report}));
+        EXPECT_EQ(screen_.events,
+                  (std::vector<std::string>{std::string("status: ") + c.status, std::string("info: ") + c.report}));
         EXPECT_NE(read(name), original);
         EXPECT_EQ(read(name + ".bak"), original);
         screen_.events.clear();

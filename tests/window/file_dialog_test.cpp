@@ -48,7 +48,9 @@ TEST(openFileRequestTest, readsThePathUpToTheFirstNul) {
     std::copy(chosen.begin(), chosen.end(), request.record().lpstrFile);
     // What a dialog might leave behind the path is not read.
     request.record().lpstrFile[chosen.size() + 1] = L'X';
-    EXPECT_EQ(request.chosenPath(), "C:\\Spiele\\\xc3\x9c" "bung\\GAME.SV1");
+    EXPECT_EQ(request.chosenPath(),
+              "C:\\Spiele\\\xc3\x9c"
+              "bung\\GAME.SV1");
 }
 
 TEST(openFileRequestTest, takesAPathThatFillsTheWholeBuffer) {

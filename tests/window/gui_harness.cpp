@@ -22,8 +22,7 @@ constexpr int filterComboId = 0x470;    // cmb1: the file-type list
 
 std::string currentTestName() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return info == nullptr ? std::string("(between tests)")
-                           : std::string(info->test_suite_name()) + "." + info->name();
+    return info == nullptr ? std::string("(between tests)") : std::string(info->test_suite_name()) + "." + info->name();
 }
 
 boxIcon iconOf(HWND box) {
@@ -103,10 +102,10 @@ LRESULT CALLBACK modalWatcher::hookProc(int code, WPARAM wParam, LPARAM lParam) 
             const CREATESTRUCTW& create = *reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs;
             // A class given by atom has no text.
             const bool named = !IS_INTRESOURCE(create.lpszClass);
-            activeWatcher->created.push_back(
-                {named ? fromUtf16(std::wstring_view(create.lpszClass)) : std::string(),
-                 static_cast<DWORD>(create.style), create.dwExStyle, create.x, create.y, create.cx, create.cy,
-                 create.hwndParent, reinterpret_cast<INT_PTR>(create.hMenu)});
+            activeWatcher->created.push_back({named ? fromUtf16(std::wstring_view(create.lpszClass)) : std::string(),
+                                              static_cast<DWORD>(create.style), create.dwExStyle, create.x, create.y,
+                                              create.cx, create.cy, create.hwndParent,
+                                              reinterpret_cast<INT_PTR>(create.hMenu)});
             if (named && !activeWatcher->refusedClass.empty() && activeWatcher->refusedClass == create.lpszClass) {
                 return 1;
             }

@@ -47,8 +47,8 @@ struct boxSeen {
 // A file-open dialog as it appeared.
 struct dialogSeen {
     std::string title;
-    std::string fileName;     // the file-name box's text
-    std::string activeFilter; // the display text of the selected filter
+    std::string fileName;      // the file-name box's text
+    std::string activeFilter;  // the display text of the selected filter
     HWND owner = nullptr;
 };
 

@@ -31,12 +31,6 @@ std::string oneLine(const std::string& text) {
     return line;
 }
 
-// The window's status line without its "Ready: " lead-in.
-std::string summaryLine(const saveSummary& summary) {
-    const std::string status = statusText(false, summary);
-    return status.substr(status.find(": ") + 2);
-}
-
 const editCommand& commandFor(editAction action) {
     const auto commands = editCommands();
     return *std::find_if(commands.begin(), commands.end(),
@@ -60,7 +54,7 @@ int showInfo(const std::string& path, std::ostream& out, std::ostream& err, file
         reportFailure(err, path, save.err());
         return exitSaveFailed;
     }
-    out << summaryLine(save->summary) << "\n\n" << unitTable(save->units, *bytes, data) << std::flush;
+    out << summaryText(save->summary) << "\n\n" << unitTable(save->units, *bytes, data) << std::flush;
     return exitSuccess;
 }
 

@@ -31,10 +31,14 @@ const editCommand* findEditCommand(int controlId) {
     return found == commandTable.end() ? nullptr : &*found;
 }
 
+std::string summaryText(const saveSummary& summary) {
+    return "Scenario " + std::to_string(summary.scenario) + ", turn " + std::to_string(summary.currentTurn) + "/" +
+           std::to_string(summary.turnLimit) + ", " + std::to_string(summary.activeUnits) + " active, " +
+           std::to_string(summary.destroyedUnits) + " destroyed.";
+}
+
 std::string statusText(bool saved, const saveSummary& summary) {
-    return std::string(saved ? "Saved" : "Ready") + ": Scenario " + std::to_string(summary.scenario) + ", turn " +
-           std::to_string(summary.currentTurn) + "/" + std::to_string(summary.turnLimit) + ", " +
-           std::to_string(summary.activeUnits) + " active, " + std::to_string(summary.destroyedUnits) + " destroyed.";
+    return std::string(saved ? "Saved" : "Ready") + ": " + summaryText(summary);
 }
 
 std::string editReport(const editCommand& command, std::int64_t changes, std::string_view selectedPath) {

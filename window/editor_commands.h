@@ -48,6 +48,9 @@ std::span<const editCommand> editCommands();
 // nullptr for an id that is no edit command.
 const editCommand* findEditCommand(int controlId);
 
+// "Scenario 5, turn 4/12, 20 active, 3 destroyed."
+std::string summaryText(const saveSummary& summary);
+
 // "Ready: Scenario 5, turn 4/12, 20 active, 3 destroyed." ("Saved: ..." after
 // an edit rewrote the save).
 std::string statusText(bool saved, const saveSummary& summary);

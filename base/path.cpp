@@ -1,6 +1,5 @@
 #include "base/path.h"
 
-
 namespace vorlitane {
 
 namespace {
@@ -13,9 +12,7 @@ constexpr std::string_view folderSeparators = "/";
 constexpr char preferredSeparator = '/';
 #endif
 
-bool isWhiteSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+bool isWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 }  // namespace
 

@@ -15,22 +15,38 @@ namespace vorlitane {
 template <class T>
 class [[nodiscard]] result {
 public:
-    result(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT(google-explicit-constructor)
-    result(error failure) : state_(std::in_place_index<1>, std::move(failure)) {}  // NOLINT(google-explicit-constructor)
+    // Implicit on purpose, so that a function returns a value or an error alike.
+    result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+    result(error failure) : state_(std::in_place_index<1>, std::move(failure)) {}
 
     bool ok() const { return state_.index() == 0; }
     explicit operator bool() const { return ok(); }
 
-    T& value() & { check(ok()); return std::get<0>(state_); }
-    const T& value() const& { check(ok()); return std::get<0>(state_); }
-    T&& value() && { check(ok()); return std::get<0>(std::move(state_)); }
+    T& value() & {
+        check(ok());
+        return std::get<0>(state_);
+    }
+    const T& value() const& {
+        check(ok());
+        return std::get<0>(state_);
+    }
+    T&& value() && {
+        check(ok());
+        return std::get<0>(std::move(state_));
+    }
     T& operator*() & { return value(); }
     const T& operator*() const& { return value(); }
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
 
-    const error& err() const& { check(!ok()); return std::get<1>(state_); }
-    error&& err() && { check(!ok()); return std::get<1>(std::move(state_)); }
+    const error& err() const& {
+        check(!ok());
+        return std::get<1>(state_);
+    }
+    error&& err() && {
+        check(!ok());
+        return std::get<1>(std::move(state_));
+    }
 
 private:
     static void check(bool condition) {
@@ -46,13 +62,19 @@ template <>
 class [[nodiscard]] result<void> {
 public:
     result() = default;
-    result(error failure) : failure_(std::move(failure)) {}  // NOLINT(google-explicit-constructor)
+    result(error failure) : failure_(std::move(failure)) {}
 
     bool ok() const { return !failure_.has_value(); }
     explicit operator bool() const { return ok(); }
 
-    const error& err() const& { check(!ok()); return *failure_; }
-    error&& err() && { check(!ok()); return *std::move(failure_); }
+    const error& err() const& {
+        check(!ok());
+        return *failure_;
+    }
+    error&& err() && {
+        check(!ok());
+        return *std::move(failure_);
+    }
 
 private:
     static void check(bool condition) {

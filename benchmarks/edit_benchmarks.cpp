@@ -80,7 +80,11 @@ void editFileBenchmark(benchmark::State& state) {
         next = next == actionHealToTen ? actionHealToExperience : actionHealToTen;
     }
 }
-BENCHMARK(editFileBenchmark)->Name("editFile")->Arg(smallSave)->Arg(largeSave)->UseRealTime()
+BENCHMARK(editFileBenchmark)
+    ->Name("editFile")
+    ->Arg(smallSave)
+    ->Arg(largeSave)
+    ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
 void writeFlushRename(benchmark::State& state) {

@@ -19,9 +19,7 @@ constexpr std::array<actionName, editActionCount> actionTable{{
 
 }  // namespace
 
-std::span<const actionName> actionNames() {
-    return actionTable;
-}
+std::span<const actionName> actionNames() { return actionTable; }
 
 result<pgsaveCommand> parseArguments(const std::vector<std::string>& args) {
     std::vector<std::string> operands;

@@ -12,7 +12,7 @@ namespace vorlitane {
 
 // An edit as the command line names it.
 struct actionName {
-    std::string_view name;     // "heal-10"
+    std::string_view name;  // "heal-10"
     editAction action;
     std::string_view purpose;  // what it sets, for the usage text
 };

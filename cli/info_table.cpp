@@ -19,9 +19,7 @@ std::string leftAligned(std::string text, std::size_t width) {
     return text;
 }
 
-std::string number(std::int64_t value, std::size_t width) {
-    return rightAligned(std::to_string(value), width);
-}
+std::string number(std::int64_t value, std::size_t width) { return rightAligned(std::to_string(value), width); }
 
 // Names are plain ASCII in the game's files; anything else must not reach a
 // terminal as control bytes or broken UTF-8.
@@ -35,9 +33,7 @@ std::string printable(std::string name) {
     return name;
 }
 
-std::string typeName(std::int64_t type, const gameData& data) {
-    return printable(data.equipmentName(type));
-}
+std::string typeName(std::int64_t type, const gameData& data) { return printable(data.equipmentName(type)); }
 
 }  // namespace
 

@@ -69,8 +69,7 @@ int editSaves(editAction action, const std::vector<std::string>& paths, std::ost
             status = exitSaveFailed;
             continue;
         }
-        const std::string report =
-            *changes == 0 ? std::string(noChangesBoxText) : editReport(command, *changes, path);
+        const std::string report = *changes == 0 ? std::string(noChangesBoxText) : editReport(command, *changes, path);
         out << path << ": " << oneLine(report) << '\n' << std::flush;
     }
     return status;
@@ -86,16 +85,16 @@ int runPgsave(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return exitUsage;
     }
     switch (command->what) {
-        case pgsaveCommand::kind::help:
-            out << usageText() << std::flush;
-            return exitSuccess;
-        case pgsaveCommand::kind::version:
-            out << "pgsave " << VORLITANE_VERSION << '\n' << std::flush;
-            return exitSuccess;
-        case pgsaveCommand::kind::info:
-            return showInfo(command->saves.front(), out, err, files, data);
-        case pgsaveCommand::kind::edit:
-            break;
+    case pgsaveCommand::kind::help:
+        out << usageText() << std::flush;
+        return exitSuccess;
+    case pgsaveCommand::kind::version:
+        out << "pgsave " << VORLITANE_VERSION << '\n' << std::flush;
+        return exitSuccess;
+    case pgsaveCommand::kind::info:
+        return showInfo(command->saves.front(), out, err, files, data);
+    case pgsaveCommand::kind::edit:
+        break;
     }
     return editSaves(command->action, command->saves, out, err, files, data);
 }

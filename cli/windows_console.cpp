@@ -6,13 +6,9 @@
 
 namespace vorlitane {
 
-consoleStream::consoleStream(which stream) : std::ostream(nullptr), buffer_(stream) {
-    rdbuf(&buffer_);
-}
+consoleStream::consoleStream(which stream) : std::ostream(nullptr), buffer_(stream) { rdbuf(&buffer_); }
 
-consoleStream::~consoleStream() {
-    flush();
-}
+consoleStream::~consoleStream() { flush(); }
 
 consoleStream::buffer::buffer(which stream)
     : handle_(GetStdHandle(stream == standardOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE)) {
@@ -20,9 +16,7 @@ consoleStream::buffer::buffer(which stream)
     console_ = handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE && GetConsoleMode(handle_, &mode) != 0;
 }
 
-consoleStream::buffer::~buffer() {
-    writePending();
-}
+consoleStream::buffer::~buffer() { writePending(); }
 
 // Unbuffered as far as std::streambuf knows: every character arrives here and
 // whole lines go out, so a UTF-8 sequence is never split between two writes.

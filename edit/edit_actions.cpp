@@ -54,8 +54,7 @@ bool editUnit(std::vector<std::uint8_t>& bytes, const unit& listed, editAction a
     case actionGiveExperience: {
         // Both bytes are set whatever the first one held, so no short-circuit.
         const bool lowChanged = setByte(bytes, record + layout::experienceLowByte, 0);
-        const bool hundredsChanged =
-            setByte(bytes, record + layout::experienceHundredsByte, givenExperienceHundreds);
+        const bool hundredsChanged = setByte(bytes, record + layout::experienceHundredsByte, givenExperienceHundreds);
         return lowChanged || hundredsChanged;
     }
     case actionRefuelRearm: {

@@ -90,7 +90,8 @@ private:
 // Makes a finished rename durable: the new name is an entry of the folder.
 // File systems that cannot sync a folder offer no more; the outcome is ignored.
 void syncFolderOf(const std::string& path) {
-    const int folder = retryInterrupted([&] { return ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    const int folder =
+        retryInterrupted([&] { return ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);

@@ -34,9 +34,7 @@ void memoryFileSet::put(std::string path, std::vector<std::uint8_t> bytes) {
     files_.insert_or_assign(std::move(path), std::move(bytes));
 }
 
-void memoryFileSet::erase(const std::string& path) {
-    files_.erase(path);
-}
+void memoryFileSet::erase(const std::string& path) { files_.erase(path); }
 
 result<std::span<const std::uint8_t>> memoryFileSet::read(std::string_view path) const {
     const auto found = files_.find(path);

@@ -38,8 +38,7 @@ result<void> gameData::loadEquipment() {
 
 result<scenarioLimits> gameData::loadScenario(std::int64_t number) const {
     if (number < firstScenario || number > lastScenario) {
-        return error("scenario " + std::to_string(number) +
-                     " is not supported by the built-in original-game database");
+        return error("scenario " + std::to_string(number) + " is not supported by the built-in original-game database");
     }
     const std::string path = scenarioPath(number);
     auto file = files_->read(path);

@@ -8,14 +8,14 @@
 namespace vorlitane::layout {
 
 inline constexpr std::size_t scenarioOffset = 196;
-inline constexpr std::size_t unitTableFromEnd = 24005;   // unit table at L - 24005
-inline constexpr std::size_t turnsLeftFromEnd = 4134;    // turns-left byte at L - 4134
-inline constexpr std::size_t prestigeFromEnd = 3751;     // 16-bit prestige at L - 3751
+inline constexpr std::size_t unitTableFromEnd = 24005;  // unit table at L - 24005
+inline constexpr std::size_t turnsLeftFromEnd = 4134;   // turns-left byte at L - 4134
+inline constexpr std::size_t prestigeFromEnd = 3751;    // 16-bit prestige at L - 3751
 inline constexpr std::size_t minimumUnitTableOffset = scenarioOffset + 1;
 inline constexpr std::size_t minimumSaveSize = unitTableFromEnd + minimumUnitTableOffset;
 
 inline constexpr std::int64_t slotCount = 172;
-inline constexpr std::int64_t primaryRangeSize = 80;     // slots 1 to 80; 81 to 172 secondary
+inline constexpr std::int64_t primaryRangeSize = 80;  // slots 1 to 80; 81 to 172 secondary
 inline constexpr std::size_t slotStride = 98;
 inline constexpr std::size_t unitRecordSize = 49;
 
@@ -23,8 +23,8 @@ inline constexpr std::size_t unitRecordSize = 49;
 inline constexpr std::size_t occupiedByte = 0;
 inline constexpr std::size_t mustBeZeroByte = 19;
 inline constexpr std::size_t oneTo24Byte = 20;
-inline constexpr std::size_t typeIdByte = 21;            // 16-bit
-inline constexpr std::size_t transportIdByte = 23;       // 16-bit
+inline constexpr std::size_t typeIdByte = 21;       // 16-bit
+inline constexpr std::size_t transportIdByte = 23;  // 16-bit
 inline constexpr std::size_t strengthByte = 31;
 inline constexpr std::size_t fuelByte = 35;
 inline constexpr std::size_t ammunitionByte = 36;

@@ -14,11 +14,11 @@ namespace vorlitane {
 // One current unit found in a save.
 struct unit {
     std::int64_t slot = 0;
-    std::int64_t offset = 0;      // of the slot's 49-byte record in the file
-    std::uint8_t strength = 0;    // 0: destroyed
+    std::int64_t offset = 0;    // of the slot's 49-byte record in the file
+    std::uint8_t strength = 0;  // 0: destroyed
     std::int64_t experience = 0;
     std::int64_t typeID = 0;
-    std::int64_t transportID = 0; // 0: no transport
+    std::int64_t transportID = 0;  // 0: no transport
 
     friend bool operator==(const unit&, const unit&) = default;
 };

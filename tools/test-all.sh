@@ -19,7 +19,11 @@ run_preset() {
     ctest --preset "$preset" -j "$jobs"
 }
 
+step "static checks"
+tools/check-format.sh
+
 run_preset native
+step "clang-tidy on the core"; tools/check-tidy.sh
 run_preset sanitize
 run_preset windows
 

@@ -7,10 +7,9 @@ namespace {
 
 TEST(Utf16, RoundTripsEveryPlaneOfUnicode) {
     const std::string samples[] = {
-        "",
-        "C:\\Saves\\GAME.SV1",
+        "", "C:\\Saves\\GAME.SV1",
         "C:\\Users\\J\xC3\xBCrgen\\\xE5\xAD\x98\xE6\xA1\xA3",  // Jürgen\存档
-        "\xF0\x9F\x8E\xAE tank",                                // U+1F3AE, a surrogate pair
+        "\xF0\x9F\x8E\xAE tank",                               // U+1F3AE, a surrogate pair
     };
     for (const auto& sample : samples) {
         EXPECT_EQ(fromUtf16(std::u16string_view(toUtf16(sample))), sample);
@@ -26,10 +25,8 @@ TEST(Utf16, MalformedInputBecomesReplacementCharacters) {
         std::u16string utf16;
     };
     const badCase cases[] = {
-        {"lone continuation byte", "a\x80z", u"a\uFFFDz"},
-        {"truncated sequence at the end", "a\xE5\xAD", u"a\uFFFD"},
-        {"overlong encoding", "\xC0\xAF", u"\uFFFD\uFFFD"},
-        {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD"},
+        {"lone continuation byte", "a\x80z", u"a\uFFFDz"},  {"truncated sequence at the end", "a\xE5\xAD", u"a\uFFFD"},
+        {"overlong encoding", "\xC0\xAF", u"\uFFFD\uFFFD"}, {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD"},
         {"above U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD"},
     };
     for (const auto& bad : cases) {
@@ -37,7 +34,9 @@ TEST(Utf16, MalformedInputBecomesReplacementCharacters) {
         EXPECT_EQ(toUtf16(bad.utf8), bad.utf16);
     }
     const char16_t loneSurrogates[] = {u'a', 0xD800, u'b', 0xDC00};
-    EXPECT_EQ(fromUtf16(std::u16string_view(loneSurrogates, 4)), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    EXPECT_EQ(fromUtf16(std::u16string_view(loneSurrogates, 4)),
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD");
 }
 
 TEST(Utf16, ABufferIsReadUpToItsFirstNul) {

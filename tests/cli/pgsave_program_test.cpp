@@ -3,9 +3,9 @@
 // comes back. Native only (POSIX process start).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 
 #include <filesystem>
 #include <string>
@@ -27,9 +27,7 @@ struct programRun {
     std::string err;
 };
 
-std::string text(const std::vector<std::uint8_t>& bytes) {
-    return std::string(bytes.begin(), bytes.end());
-}
+std::string text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 programRun runProgram(const std::vector<std::string>& args) {
     const testing::scratchFolder capture("capture");
@@ -106,7 +104,8 @@ TEST(pgsaveProgram, editsAndShowsASaveWithItsBuiltInGameData) {
                             ", 1 active, 0 destroyed.\n"
                             "\n"
                             "Slot  Type  Equipment             Str    Exp  Fuel  Ammo  State      Transport\n"
-                            "   1     5  " + name + "   10      7     3     2  active     -\n");
+                            "   1     5  " +
+                            name + "   10      7     3     2  active     -\n");
 }
 
 }  // namespace

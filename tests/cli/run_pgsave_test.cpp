@@ -24,11 +24,11 @@ constexpr testing::scenarioBytes limits{.primarySlots = 10, .secondarySlots = 5,
 
 // Equipment types of the test save. makeEquipmentFile gives type t full fuel
 // (t * 7) % 90 (0 when t divides by 5) and full ammunition t % 17 + 1.
-constexpr std::uint16_t tank = 3;        // fuel 21, ammunition 4
-constexpr std::uint16_t flak = 4;        // fuel 28, ammunition 5; its name fills all 20 bytes
-constexpr std::uint16_t infantry = 6;    // fuel 42, ammunition 7
+constexpr std::uint16_t tank = 3;      // fuel 21, ammunition 4
+constexpr std::uint16_t flak = 4;      // fuel 28, ammunition 5; its name fills all 20 bytes
+constexpr std::uint16_t infantry = 6;  // fuel 42, ammunition 7
 constexpr std::uint16_t artillery = 5;
-constexpr std::uint16_t fighter = 7;     // its name holds a control byte
+constexpr std::uint16_t fighter = 7;  // its name holds a control byte
 constexpr std::uint16_t truck = 31;
 
 struct runOutcome {
@@ -58,7 +58,9 @@ protected:
         name(flak, "88mm FlaK 36 (towed)");
         name(infantry, "Inf 39");
         name(artillery, "Wespe");
-        name(fighter, "Bf 109\x01" "E");
+        name(fighter,
+             "Bf 109\x01"
+             "E");
         name(truck, "Opel 6700");
         files.put("PANZEQUP.EQP", std::move(equipment));
         return files;
@@ -69,8 +71,13 @@ protected:
     static saveBuilder baseSave() {
         saveBuilder save;
         save.turnsLeft(9).prestige(1234);
-        save.unitAt(1, {.typeID = tank, .transportID = truck, .strength = 7, .fuel = 21, .ammunition = 4,
-                        .experienceLow = 50, .experienceHundreds = 1});
+        save.unitAt(1, {.typeID = tank,
+                        .transportID = truck,
+                        .strength = 7,
+                        .fuel = 21,
+                        .ammunition = 4,
+                        .experienceLow = 50,
+                        .experienceHundreds = 1});
         save.unitAt(2, {.typeID = flak, .strength = 10});
         save.unitAt(3, {.typeID = infantry, .strength = 11, .fuel = 1, .ammunition = 1, .experienceHundreds = 1});
         save.unitAt(81, {.typeID = artillery, .strength = 0});
@@ -117,7 +124,9 @@ TEST_F(pgsaveTest, everyActionEditsTheSaveAndPrintsTheWindowsReport) {
                            {recordByte(save, slot, layout::experienceHundredsByte), 5}};
     };
     const auto revived = [&](std::int64_t slot) {
-        return byteChanges{strength(slot, 10), {recordByte(save, slot, 41), 0}, {recordByte(save, slot, 42), 1},
+        return byteChanges{strength(slot, 10),
+                           {recordByte(save, slot, 41), 0},
+                           {recordByte(save, slot, 42), 1},
                            {recordByte(save, slot, 44), 1}};
     };
     const auto concat = [](byteChanges a, const byteChanges& b) {
@@ -131,20 +140,27 @@ TEST_F(pgsaveTest, everyActionEditsTheSaveAndPrintsTheWindowsReport) {
         byteChanges changes;
     };
     const std::vector<editCase> cases = {
-        {"set-prestige", "Prestige updated. Original backup: GAME.SV1.bak",
+        {"set-prestige",
+         "Prestige updated. Original backup: GAME.SV1.bak",
          {{layout::prestigeOffset(length), 0x50}, {layout::prestigeOffset(length) + 1, 0xC3}}},
-        {"heal-xp", "Units restored to experience-based strength (1 units). Original backup: GAME.SV1.bak",
+        {"heal-xp",
+         "Units restored to experience-based strength (1 units). Original backup: GAME.SV1.bak",
          {strength(1, 11)}},
-        {"heal-10", "Units restored to strength 10 (2 units). Original backup: GAME.SV1.bak",
+        {"heal-10",
+         "Units restored to strength 10 (2 units). Original backup: GAME.SV1.bak",
          {strength(1, 10), strength(3, 10)}},
         {"give-xp", "Unit experience set to 500 (3 units). Original backup: GAME.SV1.bak",
          concat(concat(experience500(1), experience500(2)), experience500(3))},
-        {"refuel", "Units refuelled and rearmed (2 units). Original backup: GAME.SV1.bak",
-         {{recordByte(save, 2, layout::fuelByte), 28}, {recordByte(save, 2, layout::ammunitionByte), 5},
-          {recordByte(save, 3, layout::fuelByte), 42}, {recordByte(save, 3, layout::ammunitionByte), 7}}},
+        {"refuel",
+         "Units refuelled and rearmed (2 units). Original backup: GAME.SV1.bak",
+         {{recordByte(save, 2, layout::fuelByte), 28},
+          {recordByte(save, 2, layout::ammunitionByte), 5},
+          {recordByte(save, 3, layout::fuelByte), 42},
+          {recordByte(save, 3, layout::ammunitionByte), 7}}},
         {"revive", "Current-scenario destroyed units revived (2 units). Original backup: GAME.SV1.bak",
          concat(revived(81), revived(82))},
-        {"reset-turn", "Current turn reset to 1. Original backup: GAME.SV1.bak",
+        {"reset-turn",
+         "Current turn reset to 1. Original backup: GAME.SV1.bak",
          {{layout::turnsLeftOffset(length), 12}}},
     };
     for (const editCase& test : cases) {
@@ -237,16 +253,15 @@ TEST_F(pgsaveTest, oneBadSaveAmongSeveralFailsTheRunButNotTheOthers) {
     const runOutcome outcome = run({"heal-10", first, bad, last});
 
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out, first + ": Units restored to strength 10 (2 units). Original backup: GAME.SV1.bak\n" +
-                               last + ": Units restored to strength 10 (2 units). Original backup: GAME.SV3.bak\n");
-    EXPECT_EQ(outcome.err,
-              "pgsave: " + bad + ": file size does not match the original Panzer General save format\n");
+    EXPECT_EQ(outcome.out, first + ": Units restored to strength 10 (2 units). Original backup: GAME.SV1.bak\n" + last +
+                               ": Units restored to strength 10 (2 units). Original backup: GAME.SV3.bak\n");
+    EXPECT_EQ(outcome.err, "pgsave: " + bad + ": file size does not match the original Panzer General save format\n");
     const auto healed = withChanges(save.bytes(), {{recordByte(save, 1, layout::strengthByte), 10},
                                                    {recordByte(save, 3, layout::strengthByte), 10}});
     EXPECT_EQ(folder_.read("GAME.SV1"), healed);
     EXPECT_EQ(folder_.read("GAME.SV3"), healed);
-    EXPECT_EQ(folder_.names(), (std::vector<std::string>{"GAME.SV1", "GAME.SV1.bak", "GAME.SV2", "GAME.SV3",
-                                                         "GAME.SV3.bak"}));
+    EXPECT_EQ(folder_.names(),
+              (std::vector<std::string>{"GAME.SV1", "GAME.SV1.bak", "GAME.SV2", "GAME.SV3", "GAME.SV3.bak"}));
 }
 
 TEST_F(pgsaveTest, aFileNameAfterDoubleDashMayBeginWithADash) {
@@ -298,8 +313,8 @@ TEST_F(pgsaveTest, aWrongCommandLineGivesAOneLineHintAndTouchesNothing) {
 
 TEST_F(pgsaveTest, helpNamesEveryActionAndWinsOverTheRestOfTheLine) {
     folder_.write("GAME.SV1", baseSave().bytes());
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"--help"}, {"-h"}, {"heal-10", folder_.at("GAME.SV1"), "--help"}}) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"heal-10", folder_.at("GAME.SV1"), "--help"}}) {
         const runOutcome outcome = run(args);
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(outcome.err, "");

@@ -18,9 +18,9 @@ using testing::unitFields;
 using byteValues = std::vector<std::pair<std::size_t, std::uint8_t>>;
 
 // Equipment types with the values the cases need.
-constexpr std::uint16_t tank = 3;        // full fuel 50, ammunition 9
-constexpr std::uint16_t infantry = 20;   // full fuel 0, ammunition 7
-constexpr std::uint16_t truck = 30;      // full fuel 40, ammunition 0
+constexpr std::uint16_t tank = 3;       // full fuel 50, ammunition 9
+constexpr std::uint16_t infantry = 20;  // full fuel 0, ammunition 7
+constexpr std::uint16_t truck = 30;     // full fuel 40, ammunition 0
 
 // Scenario limits of every test save: slots 1-10 and 81-85 are current.
 constexpr testing::scenarioBytes limits{.primarySlots = 10, .secondarySlots = 5, .turnLimit = 12};
@@ -77,61 +77,115 @@ struct unitCase {
 };
 
 const unitCase unitCases[] = {
-    {"heal to experience: 150 experience heals 13 to 11", actionHealToExperience,
-     {.strength = 13, .experienceLow = 50, .experienceHundreds = 1}, {{31, 11}}, 1},
-    {"heal to experience: 700 experience caps at 15", actionHealToExperience,
-     {.strength = 5, .experienceHundreds = 7}, {{31, 15}}, 1},
-    {"heal to experience: 99 experience gives 10", actionHealToExperience,
-     {.strength = 3, .experienceLow = 99}, {{31, 10}}, 1},
-    {"heal to experience: 499 experience gives 14", actionHealToExperience,
-     {.strength = 10, .experienceLow = 99, .experienceHundreds = 4}, {{31, 14}}, 1},
-    {"heal to experience: 500 experience gives 15", actionHealToExperience,
-     {.strength = 1, .experienceHundreds = 5}, {{31, 15}}, 1},
-    {"heal to experience: a low byte above 99 counts in full", actionHealToExperience,
-     {.strength = 10, .experienceLow = 150}, {{31, 11}}, 1},
-    {"heal to experience: strength above the target is lowered", actionHealToExperience,
-     {.strength = 15}, {{31, 10}}, 1},
-    {"heal to experience: a unit at its target counts nothing", actionHealToExperience,
-     {.strength = 12, .experienceLow = 50, .experienceHundreds = 2}, {}, 0},
-    {"heal to experience: a destroyed unit stays destroyed", actionHealToExperience,
-     {.strength = 0, .experienceHundreds = 3}, {}, 0},
+    {"heal to experience: 150 experience heals 13 to 11",
+     actionHealToExperience,
+     {.strength = 13, .experienceLow = 50, .experienceHundreds = 1},
+     {{31, 11}},
+     1},
+    {"heal to experience: 700 experience caps at 15",
+     actionHealToExperience,
+     {.strength = 5, .experienceHundreds = 7},
+     {{31, 15}},
+     1},
+    {"heal to experience: 99 experience gives 10",
+     actionHealToExperience,
+     {.strength = 3, .experienceLow = 99},
+     {{31, 10}},
+     1},
+    {"heal to experience: 499 experience gives 14",
+     actionHealToExperience,
+     {.strength = 10, .experienceLow = 99, .experienceHundreds = 4},
+     {{31, 14}},
+     1},
+    {"heal to experience: 500 experience gives 15",
+     actionHealToExperience,
+     {.strength = 1, .experienceHundreds = 5},
+     {{31, 15}},
+     1},
+    {"heal to experience: a low byte above 99 counts in full",
+     actionHealToExperience,
+     {.strength = 10, .experienceLow = 150},
+     {{31, 11}},
+     1},
+    {"heal to experience: strength above the target is lowered",
+     actionHealToExperience,
+     {.strength = 15},
+     {{31, 10}},
+     1},
+    {"heal to experience: a unit at its target counts nothing",
+     actionHealToExperience,
+     {.strength = 12, .experienceLow = 50, .experienceHundreds = 2},
+     {},
+     0},
+    {"heal to experience: a destroyed unit stays destroyed",
+     actionHealToExperience,
+     {.strength = 0, .experienceHundreds = 3},
+     {},
+     0},
 
     {"heal to ten: 12 becomes 10", actionHealToTen, {.strength = 12}, {{31, 10}}, 1},
     {"heal to ten: 255 becomes 10", actionHealToTen, {.strength = 255}, {{31, 10}}, 1},
     {"heal to ten: 10 counts nothing", actionHealToTen, {.strength = 10}, {}, 0},
     {"heal to ten: a destroyed unit stays destroyed", actionHealToTen, {.strength = 0}, {}, 0},
 
-    {"give experience: 520 becomes 500", actionGiveExperience,
-     {.experienceLow = 20, .experienceHundreds = 5}, {{39, 0}}, 1},
-    {"give experience: 300 becomes 500", actionGiveExperience,
-     {.experienceHundreds = 3}, {{40, 5}}, 1},
-    {"give experience: 500 written as 100 + 4 hundreds is rewritten", actionGiveExperience,
-     {.experienceLow = 100, .experienceHundreds = 4}, {{39, 0}, {40, 5}}, 1},
-    {"give experience: bytes 0 and 5 count nothing", actionGiveExperience,
-     {.experienceHundreds = 5}, {}, 0},
-    {"give experience: a destroyed unit is not touched", actionGiveExperience,
-     {.strength = 0, .experienceLow = 7}, {}, 0},
+    {"give experience: 520 becomes 500",
+     actionGiveExperience,
+     {.experienceLow = 20, .experienceHundreds = 5},
+     {{39, 0}},
+     1},
+    {"give experience: 300 becomes 500", actionGiveExperience, {.experienceHundreds = 3}, {{40, 5}}, 1},
+    {"give experience: 500 written as 100 + 4 hundreds is rewritten",
+     actionGiveExperience,
+     {.experienceLow = 100, .experienceHundreds = 4},
+     {{39, 0}, {40, 5}},
+     1},
+    {"give experience: bytes 0 and 5 count nothing", actionGiveExperience, {.experienceHundreds = 5}, {}, 0},
+    {"give experience: a destroyed unit is not touched",
+     actionGiveExperience,
+     {.strength = 0, .experienceLow = 7},
+     {},
+     0},
 
-    {"refuel: no own fuel takes the transport's, ammunition from the own type", actionRefuelRearm,
-     {.typeID = infantry, .transportID = truck, .fuel = 3, .ammunition = 1}, {{35, 40}, {36, 7}}, 1},
-    {"refuel: no own fuel and no transport sets fuel 0", actionRefuelRearm,
-     {.typeID = infantry, .fuel = 5, .ammunition = 7}, {{35, 0}}, 1},
-    {"refuel: own fuel wins over the transport's", actionRefuelRearm,
-     {.typeID = tank, .transportID = truck}, {{35, 50}, {36, 9}}, 1},
-    {"refuel: only the ammunition differs", actionRefuelRearm,
-     {.typeID = tank, .fuel = 50, .ammunition = 2}, {{36, 9}}, 1},
-    {"refuel: more than full is set back to full", actionRefuelRearm,
-     {.typeID = tank, .fuel = 99, .ammunition = 9}, {{35, 50}}, 1},
-    {"refuel: a full unit counts nothing", actionRefuelRearm,
-     {.typeID = tank, .fuel = 50, .ammunition = 9}, {}, 0},
-    {"refuel: a destroyed unit is not touched", actionRefuelRearm,
-     {.typeID = tank, .strength = 0}, {}, 0},
+    {"refuel: no own fuel takes the transport's, ammunition from the own type",
+     actionRefuelRearm,
+     {.typeID = infantry, .transportID = truck, .fuel = 3, .ammunition = 1},
+     {{35, 40}, {36, 7}},
+     1},
+    {"refuel: no own fuel and no transport sets fuel 0",
+     actionRefuelRearm,
+     {.typeID = infantry, .fuel = 5, .ammunition = 7},
+     {{35, 0}},
+     1},
+    {"refuel: own fuel wins over the transport's",
+     actionRefuelRearm,
+     {.typeID = tank, .transportID = truck},
+     {{35, 50}, {36, 9}},
+     1},
+    {"refuel: only the ammunition differs",
+     actionRefuelRearm,
+     {.typeID = tank, .fuel = 50, .ammunition = 2},
+     {{36, 9}},
+     1},
+    {"refuel: more than full is set back to full",
+     actionRefuelRearm,
+     {.typeID = tank, .fuel = 99, .ammunition = 9},
+     {{35, 50}},
+     1},
+    {"refuel: a full unit counts nothing", actionRefuelRearm, {.typeID = tank, .fuel = 50, .ammunition = 9}, {}, 0},
+    {"refuel: a destroyed unit is not touched", actionRefuelRearm, {.typeID = tank, .strength = 0}, {}, 0},
 
-    {"revive: a destroyed unit comes back with strength 10", actionReviveDestroyed,
-     {.strength = 0}, {{31, 10}, {41, 0}, {42, 1}, {44, 1}}, 1,
+    {"revive: a destroyed unit comes back with strength 10",
+     actionReviveDestroyed,
+     {.strength = 0},
+     {{31, 10}, {41, 0}, {42, 1}, {44, 1}},
+     1,
      {{41, 77}, {42, 0}, {43, 66}, {44, 0}}},
-    {"revive: counts a destroyed unit whose other bytes already fit", actionReviveDestroyed,
-     {.strength = 0}, {{31, 10}}, 1, {{41, 0}, {42, 1}, {44, 1}}},
+    {"revive: counts a destroyed unit whose other bytes already fit",
+     actionReviveDestroyed,
+     {.strength = 0},
+     {{31, 10}},
+     1,
+     {{41, 0}, {42, 1}, {44, 1}}},
     {"revive: an active unit is left alone", actionReviveDestroyed, {.strength = 4}, {}, 0},
 };
 
@@ -249,7 +303,10 @@ TEST_F(editActionsTest, perUnitActionsCountEachChangedUnitOnce) {
         .unitAt(81, {.typeID = tank, .strength = 3, .fuel = 50, .ammunition = 1})
         .unitAt(85, {.typeID = tank, .strength = 0, .fuel = 0, .ammunition = 0});
     const std::pair<editAction, std::int64_t> counts[] = {
-        {actionHealToExperience, 2}, {actionHealToTen, 2}, {actionGiveExperience, 3}, {actionRefuelRearm, 2},
+        {actionHealToExperience, 2},
+        {actionHealToTen, 2},
+        {actionGiveExperience, 3},
+        {actionRefuelRearm, 2},
     };
     for (const auto& [action, changes] : counts) {
         SCOPED_TRACE(action);
@@ -266,9 +323,9 @@ TEST_F(editActionsTest, perUnitActionsCountEachChangedUnitOnce) {
 
 TEST_F(editActionsTest, aSaveThatFailsValidationIsRefusedWithTheValidationErrorForEveryAction) {
     const std::vector<std::uint8_t> invalidSaves[] = {
-        saveBuilder(testing::smallestSaveSize - 197).bytes(),  // too short
-        saveWith({}).turnsLeft(13).bytes(),                     // turn counter past the limit
-        saveBuilder().turnsLeft(5).unitAt(skippedSlot).bytes(), // no listed unit
+        saveBuilder(testing::smallestSaveSize - 197).bytes(),    // too short
+        saveWith({}).turnsLeft(13).bytes(),                      // turn counter past the limit
+        saveBuilder().turnsLeft(5).unitAt(skippedSlot).bytes(),  // no listed unit
     };
     for (const auto& input : invalidSaves) {
         const auto validation = validateSave(input, data_);

@@ -45,14 +45,10 @@ struct scenario {
 };
 
 const std::vector<step> replaceSteps = {
-    {"createTemporary", outcome::unchanged},
-    {"readInfo", outcome::ignored},  // the save's mode
-    {"setMode", outcome::ignored},
-    {"write", outcome::unchanged},
-    {"flush", outcome::unchanged},
-    {"close", outcome::unchanged},
-    {"rename", outcome::replaceError},
-    {"remove", outcome::ignored},  // the temporary name, gone already
+    {"createTemporary", outcome::unchanged}, {"readInfo", outcome::ignored},  // the save's mode
+    {"setMode", outcome::ignored},           {"write", outcome::unchanged},
+    {"flush", outcome::unchanged},           {"close", outcome::unchanged},
+    {"rename", outcome::replaceError},       {"remove", outcome::ignored},  // the temporary name, gone already
 };
 
 std::vector<step> edit(std::vector<step> backupSteps) {
@@ -185,13 +181,22 @@ TEST_F(editFileFaultTest, aFailureAtAnyStepEndsInItsErrorWithTheSaveWholeAndNoTe
 
             std::string prefix;
             switch (failing.onFailure) {
-            case outcome::openError: prefix = "cannot open saved game"; break;
-            case outcome::checkError: prefix = "cannot check backup"; break;
-            case outcome::backupError: prefix = "cannot create backup"; break;
-            case outcome::replaceError: prefix = "could not replace save file"; break;
+            case outcome::openError:
+                prefix = "cannot open saved game";
+                break;
+            case outcome::checkError:
+                prefix = "cannot check backup";
+                break;
+            case outcome::backupError:
+                prefix = "cannot create backup";
+                break;
+            case outcome::replaceError:
+                prefix = "could not replace save file";
+                break;
             case outcome::unchanged:
             case outcome::ignored:
-            case outcome::leftBehind: break;
+            case outcome::leftBehind:
+                break;
             }
             const bool succeeds = failing.onFailure == outcome::ignored || failing.onFailure == outcome::leftBehind;
             if (succeeds) {

@@ -442,7 +442,9 @@ TEST_P(fileSystemTest, aFolderWithoutWritePermissionRefusesNewFiles) {
 
 INSTANTIATE_TEST_SUITE_P(folders, fileSystemTest,
                          ::testing::Values(folderCase{"plainName", "saves"}, folderCase{"nonAsciiName", "Jürgen 存档"}),
-                         [](const ::testing::TestParamInfo<folderCase>& info) { return std::string(info.param.label); });
+                         [](const ::testing::TestParamInfo<folderCase>& info) {
+                             return std::string(info.param.label);
+                         });
 
 }  // namespace
 }  // namespace vorlitane

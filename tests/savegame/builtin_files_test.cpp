@@ -50,10 +50,10 @@ TEST(builtinFiles, holdsExactlyTheEquipmentDatabaseAndTheScenarioDefinitions) {
 
 TEST(builtinFiles, refusesEveryPathThatIsNotExactlyAFileOfTheSet) {
     using namespace std::string_literals;
-    for (const std::string& path : {"scenarios/GAME039.SCN"s, "scenarios/GAME000.SCN"s, "panzequp.eqp"s,
-                                   "scenarios/game001.scn"s, "GAME001.SCN"s, "scenarios/GAME1.SCN"s,
-                                   "scenarios/"s, "scenarios"s, ""s, "/PANZEQUP.EQP"s, "PANZEQUP.EQ"s,
-                                   "PANZEQUP.EQP\0"s, "PANZEQUP.EQP "s}) {
+    for (const std::string& path :
+         {"scenarios/GAME039.SCN"s, "scenarios/GAME000.SCN"s, "panzequp.eqp"s, "scenarios/game001.scn"s, "GAME001.SCN"s,
+          "scenarios/GAME1.SCN"s, "scenarios/"s, "scenarios"s, ""s, "/PANZEQUP.EQP"s, "PANZEQUP.EQ"s, "PANZEQUP.EQP\0"s,
+          "PANZEQUP.EQP "s}) {
         const auto read = builtinFiles().read(path);
         ASSERT_FALSE(read.ok()) << '"' << path << '"';
         EXPECT_EQ(read.err().text(), "built-in file not found: " + path);

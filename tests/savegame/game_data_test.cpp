@@ -65,8 +65,10 @@ TEST(LoadEquipment, PassesTheFileSetErrorOnUnchangedAndRetriesLater) {
 
 TEST(LoadScenario, ReadsTheFourLimitBytesOfTheNumberedFile) {
     auto files = makeGameFiles();
-    files.put("scenarios/GAME001.SCN", makeScenarioFile({.primarySlots = 80, .secondarySlots = 0, .byte20 = 200, .turnLimit = 1, .size = 34}));
-    files.put("scenarios/GAME038.SCN", makeScenarioFile({.primarySlots = 1, .secondarySlots = 92, .byte20 = 0, .turnLimit = 99}));
+    files.put("scenarios/GAME001.SCN",
+              makeScenarioFile({.primarySlots = 80, .secondarySlots = 0, .byte20 = 200, .turnLimit = 1, .size = 34}));
+    files.put("scenarios/GAME038.SCN",
+              makeScenarioFile({.primarySlots = 1, .secondarySlots = 92, .byte20 = 0, .turnLimit = 99}));
     gameData data(files);
 
     auto first = data.loadScenario(1);
@@ -82,8 +84,8 @@ TEST(LoadScenario, RefusesNumbersOutsideTheGame) {
     for (const std::int64_t number : {0, 39, 255, -1}) {
         auto limits = data.loadScenario(number);
         ASSERT_FALSE(limits.ok());
-        EXPECT_EQ(limits.err().text(), "scenario " + std::to_string(number) +
-                                           " is not supported by the built-in original-game database");
+        EXPECT_EQ(limits.err().text(),
+                  "scenario " + std::to_string(number) + " is not supported by the built-in original-game database");
     }
 }
 

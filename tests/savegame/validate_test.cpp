@@ -34,7 +34,7 @@ TEST_F(ValidateSave, SummarisesAndListsTheCurrentUnits) {
         .unitAt(10, {.byte20 = 24, .strength = 7})
         .unitAt(81, {.typeID = 12, .transportID = 9, .strength = 15})
         .unitAt(85, {.strength = 0})
-        .unitAt(11, {.byte19 = 9, .typeID = 0})   // just past the primary range: skipped, never tested
+        .unitAt(11, {.byte19 = 9, .typeID = 0})  // just past the primary range: skipped, never tested
         .unitAt(86, {.byte20 = 0})
         .unitAt(172);
     auto result = validateSave(save.bytes(), data);
@@ -117,8 +117,10 @@ TEST_F(ValidateSave, RejectsEachFaultWithItsOwnError) {
         };
     };
     const rejection cases[] = {
-        {"empty file", [] { return std::vector<std::uint8_t>(); }, "file size does not match the original Panzer General save format"},
-        {"24004 bytes", [] { return saveBuilder(24004).bytes(); }, "file size does not match the original Panzer General save format"},
+        {"empty file", [] { return std::vector<std::uint8_t>(); },
+         "file size does not match the original Panzer General save format"},
+        {"24004 bytes", [] { return saveBuilder(24004).bytes(); },
+         "file size does not match the original Panzer General save format"},
         {"24005 bytes", [] { return saveBuilder(24005).bytes(); }, "save file is too short"},
         {"24201 bytes", [] { return saveBuilder(24201).bytes(); }, "save file is too short"},
         {"scenario 0", modified([](saveBuilder& s) { s.scenario(0); }),
@@ -129,19 +131,26 @@ TEST_F(ValidateSave, RejectsEachFaultWithItsOwnError) {
          "scenario 255 is not supported by the built-in original-game database"},
         {"turns left one above the limit", modified([](saveBuilder& s) { s.turnsLeft(13); }),
          "invalid turn counter: 13 remaining (scenario limit 12)"},
-        {"byte 19 set", modified([](saveBuilder& s) { s.unitAt(4, {.byte19 = 1}); }), "unrecognized unit data in slot 4"},
-        {"byte 20 zero", modified([](saveBuilder& s) { s.unitAt(81, {.byte20 = 0}); }), "unrecognized unit data in slot 81"},
-        {"byte 20 is 25", modified([](saveBuilder& s) { s.unitAt(85, {.byte20 = 25}); }), "unrecognized unit data in slot 85"},
+        {"byte 19 set", modified([](saveBuilder& s) { s.unitAt(4, {.byte19 = 1}); }),
+         "unrecognized unit data in slot 4"},
+        {"byte 20 zero", modified([](saveBuilder& s) { s.unitAt(81, {.byte20 = 0}); }),
+         "unrecognized unit data in slot 81"},
+        {"byte 20 is 25", modified([](saveBuilder& s) { s.unitAt(85, {.byte20 = 25}); }),
+         "unrecognized unit data in slot 85"},
         {"type 0", modified([](saveBuilder& s) { s.unitAt(10, {.typeID = 0}); }), "unknown equipment type in slot 10"},
-        {"type 425", modified([](saveBuilder& s) { s.unitAt(10, {.typeID = 425}); }), "unknown equipment type in slot 10"},
+        {"type 425", modified([](saveBuilder& s) { s.unitAt(10, {.typeID = 425}); }),
+         "unknown equipment type in slot 10"},
         {"type above 255 in the high byte", modified([](saveBuilder& s) { s.unitAt(10, {.typeID = 0x0101 + 425}); }),
          "unknown equipment type in slot 10"},
-        {"transport 425", modified([](saveBuilder& s) { s.unitAt(9, {.transportID = 425}); }), "unknown equipment type in slot 9"},
+        {"transport 425", modified([](saveBuilder& s) { s.unitAt(9, {.transportID = 425}); }),
+         "unknown equipment type in slot 9"},
         {"byte rule before type rule", modified([](saveBuilder& s) { s.unitAt(6, {.byte20 = 30, .typeID = 0}); }),
          "unrecognized unit data in slot 6"},
-        {"lowest bad slot decides", modified([](saveBuilder& s) { s.unitAt(2, {.typeID = 999}).unitAt(5, {.byte19 = 3}); }),
+        {"lowest bad slot decides",
+         modified([](saveBuilder& s) { s.unitAt(2, {.typeID = 999}).unitAt(5, {.byte19 = 3}); }),
          "unknown equipment type in slot 2"},
-        {"only non-current slots occupied", modified([](saveBuilder& s) { s.unitAt(1, {.occupied = 0}).unitAt(11).unitAt(86); }),
+        {"only non-current slots occupied",
+         modified([](saveBuilder& s) { s.unitAt(1, {.occupied = 0}).unitAt(11).unitAt(86); }),
          "no current Axis units found in this save"},
     };
     for (const auto& bad : cases) {

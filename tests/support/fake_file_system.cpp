@@ -15,9 +15,7 @@ error notFound(const std::string& operation, const std::string& path) {
     return error(operation + " " + path + ": no such file", errorCode::notFound);
 }
 
-error badHandle(const std::string& operation) {
-    return error(operation + ": bad file handle");
-}
+error badHandle(const std::string& operation) { return error(operation + ": bad file handle"); }
 
 }  // namespace
 

@@ -31,9 +31,7 @@ saveBuilder::saveBuilder(std::size_t length, std::uint32_t seed) : bytes_(pseudo
     }
 }
 
-saveBuilder& saveBuilder::scenario(std::uint8_t number) {
-    return byteAt(layout::scenarioOffset, number);
-}
+saveBuilder& saveBuilder::scenario(std::uint8_t number) { return byteAt(layout::scenarioOffset, number); }
 
 saveBuilder& saveBuilder::turnsLeft(std::uint8_t turns) {
     return byteAt(layout::turnsLeftOffset(bytes_.size()), turns);

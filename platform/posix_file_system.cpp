@@ -5,11 +5,11 @@
 #include <cerrno>
 #include <string_view>
 #include <system_error>
-#include <unordered_map>
 #include <utility>
 
 #include "base/path.h"
 #include "platform/file_system.h"
+#include "platform/open_file_names.h"
 #include "platform/temporary_name.h"
 
 namespace vorlitane {
@@ -187,7 +187,7 @@ public:
 
     result<void> close(fileHandle file) override {
         const std::string path = pathOf(file);
-        openPaths_.erase(file.value);
+        openFiles_.forget(file);
         // After EINTR the descriptor is gone on Linux; retrying could close another file.
         if (::close(descriptorOf(file)) != 0 && errno != EINTR) {
             return systemError("close", path, errno);
@@ -231,20 +231,15 @@ private:
         if (descriptor < 0) {
             return systemError("create", path, errno);
         }
-        openPaths_[descriptor] = path;
+        openFiles_.remember(fileHandle{descriptor}, path);
         return fileHandle{descriptor};
     }
 
     static int descriptorOf(fileHandle file) { return static_cast<int>(file.value); }
 
-    // Errors of the handle operations name the file; the program runs on one
-    // thread, so the table needs no lock.
-    std::string pathOf(fileHandle file) const {
-        const auto found = openPaths_.find(file.value);
-        return found == openPaths_.end() ? std::string() : found->second;
-    }
+    std::string pathOf(fileHandle file) const { return openFiles_.nameOf(file); }
 
-    std::unordered_map<std::intptr_t, std::string> openPaths_;
+    openFileNames openFiles_;
 };
 
 }  // namespace

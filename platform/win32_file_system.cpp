@@ -9,11 +9,11 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "base/text.h"
 #include "platform/file_system.h"
+#include "platform/open_file_names.h"
 #include "platform/temporary_name.h"
 
 namespace vorlitane {
@@ -203,7 +203,7 @@ public:
 
     result<void> close(fileHandle file) override {
         const std::string path = pathOf(file);
-        openPaths_.erase(file.value);
+        openFiles_.forget(file);
         if (!CloseHandle(handleOf(file))) {
             return systemError("close", path, GetLastError());
         }
@@ -258,20 +258,15 @@ private:
             return systemError("create", path, GetLastError());
         }
         const fileHandle handle{reinterpret_cast<std::intptr_t>(file)};
-        openPaths_[handle.value] = path;
+        openFiles_.remember(handle, path);
         return handle;
     }
 
     static HANDLE handleOf(fileHandle file) { return reinterpret_cast<HANDLE>(file.value); }
 
-    // Errors of the handle operations name the file; the program runs on one
-    // thread, so the table needs no lock.
-    std::string pathOf(fileHandle file) const {
-        const auto found = openPaths_.find(file.value);
-        return found == openPaths_.end() ? std::string() : found->second;
-    }
+    std::string pathOf(fileHandle file) const { return openFiles_.nameOf(file); }
 
-    std::unordered_map<std::intptr_t, std::string> openPaths_;
+    openFileNames openFiles_;
 };
 
 }  // namespace

@@ -7,12 +7,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "support/save_builder.h"
+#include "support/scratch_folder.h"
+#include "support/wine.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -28,10 +29,7 @@ std::string utf8(const fs::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-std::vector<std::uint8_t> readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::vector<std::uint8_t> readBytes(const fs::path& path) { return testing::readWholeFile(utf8(path)); }
 
 void writeBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
@@ -40,10 +38,7 @@ void writeBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
 }
 
 #ifdef _WIN32
-bool underWine() {
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
+using testing::underWine;
 
 void setReadOnly(const fs::path& path, bool readOnly) {
     SetFileAttributesW(path.c_str(), readOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL);

@@ -5,13 +5,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "base/path.h"
 #include "platform/temporary_name.h"
+#include "support/scratch_folder.h"
+#include "support/wine.h"
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -41,12 +42,8 @@ namespace {
 namespace stdfs = std::filesystem;
 using bytes = std::vector<std::uint8_t>;
 
-stdfs::path nativePath(const std::string& utf8) { return stdfs::path(std::u8string(utf8.begin(), utf8.end())); }
-
-std::string utf8Of(const stdfs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
+using testing::nativePath;
+using testing::utf8Of;
 
 bytes pattern(std::size_t size) {
     bytes out(size);
@@ -64,18 +61,12 @@ void writeDirectly(const std::string& path, const bytes& content) {
     ASSERT_TRUE(out.good()) << path;
 }
 
-bytes readDirectly(const std::string& path) {
-    std::ifstream in(nativePath(path), std::ios::binary);
-    return bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+bytes readDirectly(const std::string& path) { return testing::readWholeFile(path); }
 
 bool existsDirectly(const std::string& path) { return stdfs::exists(nativePath(path)); }
 
 #ifdef _WIN32
-bool underWine() {
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
+using testing::underWine;
 
 DWORD attributesOf(const std::string& path) { return GetFileAttributesW(toUtf16<wchar_t>(path).c_str()); }
 

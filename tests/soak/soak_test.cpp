@@ -60,16 +60,6 @@ long residentBytes() {
     return resident * ::sysconf(_SC_PAGESIZE);
 }
 
-// The whole file in one read; reading it byte by byte through a stream
-// iterator would cost most of the run in a debug build.
-std::vector<std::uint8_t> readWhole(const std::string& path) {
-    std::ifstream in(testing::nativePath(path), std::ios::binary | std::ios::ate);
-    std::vector<std::uint8_t> bytes(in ? static_cast<std::size_t>(in.tellg()) : 0);
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
-
 // A save that validates: a random length, scenario and turn, and a random set
 // of current units, active and destroyed, with random experience, fuel and
 // ammunition; sometimes occupied slots beyond the scenario's ranges too.
@@ -143,7 +133,7 @@ TEST(soakTest, tenThousandEditsKeepTheInvariantsAndLeakNothing) {
             descriptorsAfterWarmUp = openDescriptors();
             memoryAfterWarmUp = residentBytes();
         }
-        const std::vector<std::uint8_t> before = readWhole(save);
+        const std::vector<std::uint8_t> before = testing::readWholeFile(save);
         const auto expected = transformSave(before, action);
         ASSERT_TRUE(expected.ok()) << expected.err().text();
 
@@ -152,9 +142,9 @@ TEST(soakTest, tenThousandEditsKeepTheInvariantsAndLeakNothing) {
         ASSERT_EQ(*edited, expected->changes) << "step " << step;
         changed = changed || *edited > 0;
         totalChanges += *edited > 0 ? 1 : 0;
-        ASSERT_EQ(readWhole(save), expected->bytes) << "step " << step;
+        ASSERT_EQ(testing::readWholeFile(save), expected->bytes) << "step " << step;
         if (changed) {
-            ASSERT_EQ(readWhole(save + backupSuffix), original) << "step " << step;
+            ASSERT_EQ(testing::readWholeFile(save + backupSuffix), original) << "step " << step;
         } else {
             ASSERT_FALSE(folder.exists("GAME.SV1.bak")) << "step " << step;
         }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <stdexcept>
 #include <system_error>
@@ -47,10 +46,19 @@ void scratchFolder::write(const std::string& name, const std::vector<std::uint8_
     }
 }
 
-std::vector<std::uint8_t> scratchFolder::read(const std::string& name) const {
-    std::ifstream in(nativePath(at(name)), std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+std::vector<std::uint8_t> readWholeFile(const std::string& path) {
+    // One read: a stream iterator goes byte by byte, which sanitizer builds feel.
+    std::ifstream in(nativePath(path), std::ios::binary | std::ios::ate);
+    if (!in) {
+        return {};
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
+
+std::vector<std::uint8_t> scratchFolder::read(const std::string& name) const { return readWholeFile(at(name)); }
 
 bool scratchFolder::exists(const std::string& name) const { return stdfs::exists(nativePath(at(name))); }
 

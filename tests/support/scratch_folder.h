@@ -36,5 +36,7 @@ private:
 
 std::filesystem::path nativePath(const std::string& utf8);
 std::string utf8Of(const std::filesystem::path& path);
+// The whole file at a UTF-8 path, read in one go; empty when it cannot be read.
+std::vector<std::uint8_t> readWholeFile(const std::string& path);
 
 }  // namespace vorlitane::testing

@@ -1,7 +1,10 @@
 # Finds and checks the game files that the build compiles into the program:
 # PANZEQUP.EQP and GAME001.SCN to GAME038.SCN, in any letter case (the game's
-# DOS folder has them as panzequp.eqp, game001.scn, ...). Scenario definitions
-# may lie in the folder itself or in a subfolder "scenarios" (as in data/).
+# DAT folder has them as panzequp.eqp, game001.scn, ...). The folder may be the
+# DAT folder itself or one that holds it (the game's folder, a CD's root).
+# Scenario definitions may lie in the folder itself or in a subfolder
+# "scenarios" (as in data/). pgsave's readGameFolder (savegame/game_folder.cpp)
+# checks a folder the same way, in the same words.
 #
 # Included by data/CMakeLists.txt, or run on its own to check a folder:
 #   cmake -DPG_GAME_DATA_DIR=<folder> -P cmake/game_data.cmake
@@ -22,17 +25,22 @@ function(vorlitane_list_folder folder directories out)
     set(${out} "${entries}" PARENT_SCOPE)
 endfunction()
 
-# Sets `out` to the one file in `folder` whose name is `name` in any letter
-# case, or to "" when there is none. Two candidates are a fault: the build
-# would pick one of them by chance.
-function(vorlitane_find_file_any_case folder name out)
+# Sets `out` to the one file (or, with `kind` folder, the one folder) in
+# `folder` whose name is `name` in any letter case, or to "" when there is
+# none. Two candidates are a fault: the build would pick one of them by chance.
+function(vorlitane_find_any_case folder name kind out)
     set(found "")
     if(IS_DIRECTORY "${folder}")
-        vorlitane_list_folder("${folder}" false entries)
+        vorlitane_list_folder("${folder}" true entries)
         string(TOUPPER "${name}" wanted)
         foreach(entry IN LISTS entries)
             string(TOUPPER "${entry}" upper)
-            if(upper STREQUAL wanted)
+            if(IS_DIRECTORY "${folder}/${entry}")
+                set(entryKind folder)
+            else()
+                set(entryKind file)
+            endif()
+            if(upper STREQUAL wanted AND entryKind STREQUAL kind)
                 list(APPEND found "${folder}/${entry}")
             endif()
         endforeach()
@@ -41,7 +49,7 @@ function(vorlitane_find_file_any_case folder name out)
     if(count GREATER 1)
         list(SORT found)
         list(JOIN found ", " names)
-        vorlitane_game_data_fault("more than one file named ${name} in different letter case: ${names}")
+        vorlitane_game_data_fault("more than one ${kind} named ${name} in different letter case: ${names}")
     endif()
     set(${out} "${found}" PARENT_SCOPE)
 endfunction()
@@ -67,13 +75,24 @@ endfunction()
 # definition at least 34 bytes with its limit bytes 18, 19 and 21 in range.
 # Sets `out` to a list of pairs: the path inside the program, then the file.
 function(vorlitane_find_game_files folder out)
+    if(NOT EXISTS "${folder}")
+        vorlitane_game_data_fault("${folder} does not exist")
+    endif()
     if(NOT IS_DIRECTORY "${folder}")
         vorlitane_game_data_fault("${folder} is not a folder")
     endif()
 
-    vorlitane_find_file_any_case("${folder}" PANZEQUP.EQP equipment)
+    vorlitane_find_any_case("${folder}" PANZEQUP.EQP file equipment)
     if(equipment STREQUAL "")
-        vorlitane_game_data_fault("missing file PANZEQUP.EQP in ${folder} (any letter case)")
+        vorlitane_find_any_case("${folder}" DAT folder dat)
+        if(dat STREQUAL "")
+            vorlitane_game_data_fault("no PANZEQUP.EQP and no DAT folder in ${folder} (any letter case)")
+        endif()
+        set(folder "${dat}")
+        vorlitane_find_any_case("${folder}" PANZEQUP.EQP file equipment)
+        if(equipment STREQUAL "")
+            vorlitane_game_data_fault("missing file PANZEQUP.EQP in ${folder} (any letter case)")
+        endif()
     endif()
     file(SIZE "${equipment}" size)
     if(NOT size EQUAL 21252)
@@ -81,23 +100,16 @@ function(vorlitane_find_game_files folder out)
     endif()
     set(pairs "PANZEQUP.EQP" "${equipment}")
 
-    vorlitane_list_folder("${folder}" true subfolders)
-    set(scenarioFolder "")
-    foreach(entry IN LISTS subfolders)
-        string(TOUPPER "${entry}" upper)
-        if(upper STREQUAL "SCENARIOS" AND IS_DIRECTORY "${folder}/${entry}")
-            set(scenarioFolder "${folder}/${entry}")
-        endif()
-    endforeach()
+    vorlitane_find_any_case("${folder}" SCENARIOS folder scenarioFolder)
 
     foreach(number RANGE 1 38)
         string(LENGTH "${number}" digits)
         math(EXPR padding "3 - ${digits}")
         string(REPEAT "0" ${padding} zeros)
         set(name "GAME${zeros}${number}.SCN")
-        vorlitane_find_file_any_case("${folder}" ${name} scenario)
+        vorlitane_find_any_case("${folder}" ${name} file scenario)
         if(scenario STREQUAL "" AND NOT scenarioFolder STREQUAL "")
-            vorlitane_find_file_any_case("${scenarioFolder}" ${name} scenario)
+            vorlitane_find_any_case("${scenarioFolder}" ${name} file scenario)
         endif()
         if(scenario STREQUAL "")
             vorlitane_game_data_fault("missing file ${name} in ${folder} (any letter case)")

@@ -20,6 +20,11 @@ struct fileInfo {
     std::uint32_t mode = 0;
 };
 
+struct folderEntry {
+    std::string name;
+    bool isFolder = false;  // after following a link
+};
+
 struct temporaryFile {
     fileHandle handle;
     std::string path;
@@ -50,6 +55,8 @@ public:
     // notSupported when the file system cannot do that atomically.
     virtual result<void> renameNoReplace(const std::string& from, const std::string& to) = 0;
     virtual result<void> remove(const std::string& path) = 0;
+    // The names in `folder` ("." and ".." left out), in no particular order.
+    virtual result<std::vector<folderEntry>> listFolder(const std::string& folder) = 0;
 };
 
 // The real file system of the platform the program runs on.

@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -221,6 +222,34 @@ public:
             return systemError("unlink", path, errno);
         }
         return success();
+    }
+
+    result<std::vector<folderEntry>> listFolder(const std::string& folder) override {
+        DIR* listing = ::opendir(folder.c_str());
+        if (listing == nullptr) {
+            return systemError("open folder", folder, errno);
+        }
+        std::vector<folderEntry> entries;
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(listing);
+            if (entry == nullptr) {
+                break;
+            }
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..") {
+                continue;
+            }
+            struct stat info {};
+            const bool isFolder = ::stat(joinPath(folder, name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+            entries.push_back({name, isFolder});
+        }
+        const int failure = errno;
+        ::closedir(listing);
+        if (failure != 0) {
+            return systemError("read folder", folder, failure);
+        }
+        return entries;
     }
 
 private:

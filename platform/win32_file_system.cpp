@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/path.h"
 #include "base/text.h"
 #include "platform/file_system.h"
 #include "platform/open_file_names.h"
@@ -248,6 +249,32 @@ public:
             }
         }
         return systemError("delete", path, failure);
+    }
+
+    result<std::vector<folderEntry>> listFolder(const std::string& folder) override {
+        WIN32_FIND_DATAW found{};
+        const HANDLE search = FindFirstFileExW(widePath(joinPath(folder, "*")).c_str(), FindExInfoBasic, &found,
+                                               FindExSearchNameMatch, nullptr, 0);
+        if (search == INVALID_HANDLE_VALUE) {
+            return systemError("open folder", folder, GetLastError());
+        }
+        std::vector<folderEntry> entries;
+        DWORD failure = ERROR_NO_MORE_FILES;
+        do {
+            const std::wstring_view name(found.cFileName);
+            if (name != L"." && name != L"..") {
+                entries.push_back({fromUtf16(name), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+            }
+            if (!FindNextFileW(search, &found)) {
+                failure = GetLastError();
+                break;
+            }
+        } while (true);
+        FindClose(search);
+        if (failure != ERROR_NO_MORE_FILES) {
+            return systemError("read folder", folder, failure);
+        }
+        return entries;
     }
 
 private:

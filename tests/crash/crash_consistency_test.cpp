@@ -60,6 +60,9 @@ public:
         return done("renameNoReplace", inner_.renameNoReplace(from, to));
     }
     result<void> remove(const std::string& path) override { return done("remove", inner_.remove(path)); }
+    result<std::vector<folderEntry>> listFolder(const std::string& folder) override {
+        return done("listFolder", inner_.listFolder(folder));
+    }
 
 private:
     template <class T>

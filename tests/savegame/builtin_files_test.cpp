@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "savegame/embedded_files.h"
+#include "savegame/builtin_files.h"
 #include "savegame/file_set.h"
 
 namespace vorlitane {
@@ -33,12 +33,10 @@ TEST(builtinFiles, holdsExactlyTheEquipmentDatabaseAndTheScenarioDefinitions) {
     for (int number = 1; number <= 38; ++number) {
         expected.insert(scenarioPath(number));
     }
-    std::set<std::string> embeddedPaths;
-    for (std::size_t i = 0; i < embedded::fileCount; ++i) {
-        embeddedPaths.insert(embedded::files[i].path);
-    }
-    EXPECT_EQ(embedded::fileCount, 39u);
-    EXPECT_EQ(embeddedPaths, expected);
+    ASSERT_TRUE(builtinDataArea().ok()) << builtinDataArea().err().text();
+    const std::vector<std::string> paths = builtinDataArea()->paths();
+    EXPECT_EQ(paths.size(), 39u);
+    EXPECT_EQ(std::set<std::string>(paths.begin(), paths.end()), expected);
 
     EXPECT_EQ(bytesOf(builtinFiles(), "PANZEQUP.EQP").size(), 21252u);
     for (int number = 1; number <= 38; ++number) {
@@ -79,6 +77,30 @@ TEST(builtinFiles, holdsTheBytesOfTheDataFolderUnchanged) {
         ++compared;
     }
     EXPECT_EQ(compared, 39);
+}
+
+// make-editor packs a player's files with packDataArea; the build packs them
+// with its own script. An editor made either way must carry the same bytes.
+TEST(builtinFiles, areaIsWhatPackDataAreaMakesOfTheSameFiles) {
+    std::ifstream manifest(VORLITANE_EMBEDDED_MANIFEST);
+    ASSERT_TRUE(manifest) << VORLITANE_EMBEDDED_MANIFEST;
+    std::vector<std::vector<std::uint8_t>> contents;
+    std::vector<std::string> paths;
+    for (std::string line; std::getline(manifest, line);) {
+        const auto bar = line.find('|');
+        std::ifstream source(line.substr(bar + 1), std::ios::binary);
+        contents.emplace_back(std::istreambuf_iterator<char>(source), std::istreambuf_iterator<char>());
+        paths.push_back(line.substr(0, bar));
+    }
+    std::vector<namedFile> files;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        files.push_back({paths[i], contents[i]});
+    }
+    const auto packed = packDataArea(files, static_cast<dataOrigin>(VORLITANE_DATA_ORIGIN), dataAreaCapacity);
+    ASSERT_TRUE(packed.ok()) << packed.err().text();
+    const auto area = builtinDataAreaBytes();
+    EXPECT_TRUE(std::equal(area.begin(), area.end(), packed->begin(), packed->end()));
+    EXPECT_EQ(area.size(), dataAreaCapacity);
 }
 #endif
 

@@ -74,6 +74,26 @@ def main(data, output):
     with open(os.path.join(output, "a_file"), "wb") as file:
         file.write(b"not a folder")
 
+    # A game's folder or a CD's root: the files in its DAT folder, beside
+    # other folders and files of the game.
+    def beside_others(name, dat, files):
+        write_folder(os.path.join(output, name, dat), files)
+        write_folder(os.path.join(output, name, "EXE"), {"panzer.exe": b"MZ"})
+        with open(os.path.join(output, name, "readme.txt"), "wb") as file:
+            file.write(b"not the game data")
+
+    beside_others("game_folder", "DAT", base)
+    beside_others("lower_case_dat", "dat", base)
+    dat_short = dict(base)
+    dat_short["game005.scn"] = base["game005.scn"][:33]
+    beside_others("dat_scenario_short", "DAT", dat_short)
+    dat_without_equipment = dict(base)
+    del dat_without_equipment["panzequp.eqp"]
+    beside_others("dat_missing_equipment", "DAT", dat_without_equipment)
+    beside_others("two_dat_folders", "DAT", base)
+    write_folder(os.path.join(output, "two_dat_folders", "dat"), base)
+    write_folder(os.path.join(output, "neither_files_nor_dat", "EXE"), {"panzer.exe": b"MZ"})
+
 
 if __name__ == "__main__":
     if len(sys.argv) != 3:

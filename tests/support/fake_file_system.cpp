@@ -177,6 +177,11 @@ result<fileInfo> fakeFileSystem::readInfo(const std::string& path) {
     return counted("readInfo", [&]() -> result<fileInfo> {
         const auto file = find(path);
         if (!file) {
+            const std::string prefix = key(path) + "/";
+            const auto next = names_.lower_bound(prefix);
+            if (next != names_.end() && next->first.rfind(prefix, 0) == 0) {
+                return fileInfo{0040755};  // a folder, implied by a file in it
+            }
             return notFound("cannot read information of", path);
         }
         return fileInfo{file->mode};
@@ -307,6 +312,31 @@ result<void> fakeFileSystem::remove(const std::string& path) {
         // clears the attribute and deletes it, and so does this one.
         names_.erase(key(path));
         return success();
+    });
+}
+
+result<std::vector<folderEntry>> fakeFileSystem::listFolder(const std::string& folder) {
+    return counted("listFolder", [&]() -> result<std::vector<folderEntry>> {
+        std::string prefix = key(folder);
+        if (!prefix.empty() && prefix.back() != '/') {
+            prefix += '/';
+        }
+        std::vector<folderEntry> entries;
+        for (const auto& [name, file] : names_) {
+            if (name.rfind(prefix, 0) != 0) {
+                continue;
+            }
+            const std::string rest = name.substr(prefix.size());
+            const auto separator = rest.find('/');
+            const folderEntry entry{rest.substr(0, separator), separator != std::string::npos};
+            if (entries.empty() || entries.back().name != entry.name) {
+                entries.push_back(entry);
+            }
+        }
+        if (entries.empty()) {
+            return notFound("open folder", folder);
+        }
+        return entries;
     });
 }
 

@@ -81,6 +81,8 @@ public:
     result<void> rename(const std::string& from, const std::string& to) override;
     result<void> renameNoReplace(const std::string& from, const std::string& to) override;
     result<void> remove(const std::string& path) override;
+    // Folders are implied by the paths of the files in them.
+    result<std::vector<folderEntry>> listFolder(const std::string& folder) override;
 
 private:
     struct node {

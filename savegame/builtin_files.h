@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "base/result.h"
+#include "savegame/data_area.h"
+
+namespace vorlitane {
+
+// The RCDATA resource that holds the data area in the Windows programs.
+inline constexpr std::uint16_t dataAreaResourceId = 100;
+
+// The bytes of the data area that the build put into this program: a byte
+// array in native builds, the resource on Windows. Empty when it is missing.
+std::span<const std::uint8_t> builtinDataAreaBytes();
+
+// That area, checked once; the error says how it is damaged.
+const result<dataAreaFileSet>& builtinDataArea();
+
+}  // namespace vorlitane

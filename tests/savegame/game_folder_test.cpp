@@ -1,0 +1,71 @@
+#include "savegame/game_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+#include "support/fake_file_system.h"
+#include "support/save_builder.h"
+
+namespace vorlitane {
+namespace {
+
+using testing::fakeFileSystem;
+
+std::string lowerCase(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+// A game installed as on the CD: game/DAT/panzequp.eqp, game/DAT/game001.scn...
+class gameFolderTest : public ::testing::Test {
+protected:
+    gameFolderTest() {
+        for (const std::string& path : gameFilePaths()) {
+            const auto bytes = source_.read(path);
+            const std::string name = lowerCase(path.substr(path.find('/') + 1));
+            files_.putFile("game/DAT/" + name, {bytes->begin(), bytes->end()});
+        }
+        files_.putFile("game/EXE/PANZER.EXE", {'M', 'Z'});
+    }
+
+    memoryFileSet source_ = testing::makeGameFiles({.primarySlots = 17, .secondarySlots = 3, .turnLimit = 21});
+    fakeFileSystem files_;
+};
+
+TEST_F(gameFolderTest, servesTheFilesOfTheDatFolderUnderTheBuiltinPaths) {
+    for (const std::string& folder : {std::string("game"), std::string("game/DAT")}) {
+        const auto game = readGameFolder(folder, files_);
+        ASSERT_TRUE(game.ok()) << folder << ": " << game.err().text();
+        EXPECT_EQ(game->dataFolder, "game/DAT") << folder;
+        for (const std::string& path : gameFilePaths()) {
+            const auto expected = source_.read(path);
+            const auto served = game->files.read(path);
+            ASSERT_TRUE(served.ok()) << path;
+            EXPECT_TRUE(std::equal(served->begin(), served->end(), expected->begin(), expected->end())) << path;
+        }
+    }
+}
+
+// What the system says is passed on: the player learns which folder or file
+// could not be read and why.
+TEST_F(gameFolderTest, passesOnTheSystemsErrorForAFolderOrFileThatCannotBeRead) {
+    struct failure {
+        std::size_t operation;  // 1: list game, 2: list DAT, 3: read the database, 4: read GAME001.SCN
+        const char* name;
+    };
+    for (const failure& entry : {failure{1, "listing the game folder"}, failure{2, "listing DAT"},
+                                 failure{3, "reading the database"}, failure{4, "reading a scenario"}}) {
+        files_.resetOperations();
+        files_.failOperation(entry.operation, error("open game/DAT: Permission denied", errorCode::accessDenied));
+        const auto game = readGameFolder("game", files_);
+        ASSERT_FALSE(game.ok()) << entry.name;
+        EXPECT_EQ(game.err().text(), "open game/DAT: Permission denied") << entry.name;
+    }
+}
+
+}  // namespace
+}  // namespace vorlitane

@@ -159,6 +159,22 @@ result<std::int64_t> editFile(const std::string& path, editAction action, fileSy
     return edited->changes;
 }
 
+result<void> replaceFile(fileSystem& files, const std::string& path, std::span<const std::uint8_t> bytes,
+                         std::uint32_t mode) {
+    auto temporary = files.createTemporary(folderOf(path), temporaryPrefix, temporarySuffix);
+    if (!temporary) {
+        return std::move(temporary).err();
+    }
+    cleanupGuard guard(files, temporary->path, temporary->handle);
+    // A file system that keeps no permission bits refuses this; the file is
+    // still worth having.
+    static_cast<void>(files.setMode(temporary->handle, mode & permissionBits));
+    if (auto written = writeFlushClose(files, guard, temporary->handle, bytes); !written) {
+        return written;
+    }
+    return files.rename(temporary->path, path);
+}
+
 result<void> writeNewFile(fileSystem& files, const std::string& path, std::span<const std::uint8_t> bytes,
                           std::uint32_t mode) {
     auto file = files.createExclusive(path, mode);

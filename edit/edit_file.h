@@ -21,6 +21,12 @@ inline constexpr const char* temporarySuffix = ".tmp";
 result<std::int64_t> editFile(const std::string& path, editAction action, fileSystem& files = systemFileSystem(),
                               gameData& data = builtinGameData());
 
+// Replaces whatever is at `path` with `bytes` through a flushed temporary file
+// in the same folder, so that `path` is the old file or the new one in full.
+// `mode` is the new file's permission bits.
+result<void> replaceFile(fileSystem& files, const std::string& path, std::span<const std::uint8_t> bytes,
+                         std::uint32_t mode);
+
 // Writes a file that must not exist yet; leaves no partial file behind.
 result<void> writeNewFile(fileSystem& files, const std::string& path, std::span<const std::uint8_t> bytes,
                           std::uint32_t mode);

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <string>
 
+#include "base/path.h"
 #include "support/fake_file_system.h"
 #include "support/save_builder.h"
 
@@ -40,7 +41,7 @@ TEST_F(gameFolderTest, servesTheFilesOfTheDatFolderUnderTheBuiltinPaths) {
     for (const std::string& folder : {std::string("game"), std::string("game/DAT")}) {
         const auto game = readGameFolder(folder, files_);
         ASSERT_TRUE(game.ok()) << folder << ": " << game.err().text();
-        EXPECT_EQ(game->dataFolder, "game/DAT") << folder;
+        EXPECT_EQ(game->dataFolder, joinPath("game", "DAT")) << folder;
         for (const std::string& path : gameFilePaths()) {
             const auto expected = source_.read(path);
             const auto served = game->files.read(path);

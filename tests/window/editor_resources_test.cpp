@@ -72,7 +72,11 @@ TEST(editorResourcesTest, versionInformationNamesTheProgram) {
     std::vector<char> info(size);
     ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, info.data()));
 
+#ifdef VORLITANE_STANDIN_DATA
+    EXPECT_EQ(versionText(info, L"FileDescription"), "Panzer General Save Editor (stand-in data)");
+#else
     EXPECT_EQ(versionText(info, L"FileDescription"), "Panzer General Save Editor");
+#endif
     EXPECT_EQ(versionText(info, L"ProductName"), "Vorlitane Panzer General Save Editor");
     EXPECT_EQ(versionText(info, L"ProductVersion"), VORLITANE_VERSION);
     EXPECT_EQ(versionText(info, L"FileVersion"), VORLITANE_VERSION);

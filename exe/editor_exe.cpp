@@ -1,0 +1,99 @@
+#include "exe/editor_exe.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "savegame/builtin_files.h"
+
+namespace vorlitane {
+
+namespace {
+
+constexpr std::uint16_t versionType = 16;  // RT_VERSION
+constexpr std::uint16_t rcdataType = 10;   // RT_RCDATA
+constexpr std::uint16_t versionId = 1;
+
+// Version information holds its texts in UTF-16; ours are ASCII.
+std::vector<std::uint8_t> utf16Bytes(std::string_view text) {
+    std::vector<std::uint8_t> bytes;
+    for (const char c : text) {
+        bytes.push_back(static_cast<std::uint8_t>(c));
+        bytes.push_back(0);
+    }
+    bytes.push_back(0);  // the terminating NUL, so that a longer text does not match
+    bytes.push_back(0);
+    return bytes;
+}
+
+std::optional<std::size_t> find(std::span<const std::uint8_t> haystack, const std::vector<std::uint8_t>& needle) {
+    const auto found = std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end());
+    if (found == haystack.end()) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(found - haystack.begin());
+}
+
+}  // namespace
+
+result<editorExe> editorExe::open(std::span<const std::uint8_t> file) {
+    auto image = peImage::parse(file);
+    if (!image) {
+        return std::move(image).err();
+    }
+    auto version = image->findResource(versionType, versionId);
+    if (!version) {
+        return std::move(version).err();
+    }
+    if (!*version || !find(file.subspan((*version)->offset, (*version)->size), utf16Bytes(editorProductName))) {
+        return error("not the Vorlitane editor: its version information does not name it");
+    }
+    auto area = image->findResource(rcdataType, dataAreaResourceId);
+    if (!area) {
+        return std::move(area).err();
+    }
+    if (!*area) {
+        return error("this editor carries no game data that can be replaced");
+    }
+    auto files = dataAreaFileSet::open(file.subspan((*area)->offset, (*area)->size));
+    if (!files) {
+        return std::move(files).err();
+    }
+    return editorExe(file, std::move(*image), **area, **version, std::move(*files));
+}
+
+std::vector<std::uint8_t> editorExe::withDataArea(std::span<const std::uint8_t> area) const {
+    std::vector<std::uint8_t> copy(file_.begin(), file_.end());
+    std::copy(area.begin(), area.end(), copy.begin() + static_cast<std::ptrdiff_t>(area_.offset));
+
+    // The description shrinks in place, NUL-padded: its length fields stay
+    // true, and readers stop at the first NUL.
+    const auto versionBytes = std::span<const std::uint8_t>(copy).subspan(version_.offset, version_.size);
+    if (const auto at = find(versionBytes, utf16Bytes(standInDescription))) {
+        const auto replacement = utf16Bytes(gameFilesDescription);
+        const auto start = copy.begin() + static_cast<std::ptrdiff_t>(version_.offset + *at);
+        std::fill(start, start + static_cast<std::ptrdiff_t>(2 * standInDescription.size()), std::uint8_t{0});
+        std::copy(replacement.begin(), replacement.end(), start);
+    }
+
+    const std::size_t checksumAt = image_.checksumOffset();
+    std::uint32_t stored = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        stored |= std::uint32_t{copy[checksumAt + i]} << (8 * i);
+    }
+    if (stored != 0) {  // 0 means the linker set none, and Windows checks none
+        const std::uint32_t checksum = peChecksum(copy, checksumAt);
+        for (std::size_t i = 0; i < 4; ++i) {
+            copy[checksumAt + i] = static_cast<std::uint8_t>(checksum >> (8 * i));
+        }
+    }
+    return copy;
+}
+
+std::string describeGameData(const dataAreaFileSet& files) {
+    if (files.origin() == dataOrigin::standIn) {
+        return "the stand-in data set, which cannot edit real saves";
+    }
+    return "the game's own files (PANZEQUP.EQP SHA-256 " + hexText(files.equipmentDigest()) + ")";
+}
+
+}  // namespace vorlitane

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "exe/pe_image.h"
+#include "savegame/data_area.h"
+
+// The Windows editor's .exe as a file: telling it from other programs,
+// reading the game files it carries, and making a copy that carries a
+// player's own files (what `pgsave make-editor` writes).
+namespace vorlitane {
+
+// The product name in the editor's version information.
+inline constexpr std::string_view editorProductName = "Vorlitane Panzer General Save Editor";
+// The version information's description of an editor that carries the
+// stand-in set, and of one that carries the game's own files.
+inline constexpr std::string_view standInDescription = "Panzer General Save Editor (stand-in data)";
+inline constexpr std::string_view gameFilesDescription = "Panzer General Save Editor";
+
+// An editor .exe, checked: it is a PE file, its version information names
+// our editor, and it carries an undamaged data area.
+class editorExe {
+public:
+    static result<editorExe> open(std::span<const std::uint8_t> file);
+
+    // The game files it carries; valid while the file's bytes are.
+    const dataAreaFileSet& files() const { return files_; }
+    std::size_t areaCapacity() const { return area_.size; }
+
+    // A copy of the file that carries `area` (of areaCapacity() bytes) and
+    // says so in its description, with the checksum made right again.
+    std::vector<std::uint8_t> withDataArea(std::span<const std::uint8_t> area) const;
+
+private:
+    editorExe(std::span<const std::uint8_t> file, peImage image, fileRange area, fileRange version,
+              dataAreaFileSet files)
+        : file_(file), image_(std::move(image)), area_(area), version_(version), files_(std::move(files)) {}
+
+    std::span<const std::uint8_t> file_;
+    peImage image_;
+    fileRange area_;
+    fileRange version_;
+    dataAreaFileSet files_;
+};
+
+// What `pgsave --version` says of a set of game files: "the stand-in data
+// set ..." or "the game's own files (PANZEQUP.EQP SHA-256 ...)".
+std::string describeGameData(const dataAreaFileSet& files);
+
+}  // namespace vorlitane

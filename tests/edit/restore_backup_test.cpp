@@ -1,0 +1,104 @@
+#include "edit/restore_backup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "edit/edit_file.h"
+#include "support/fake_file_system.h"
+#include "support/save_builder.h"
+
+namespace vorlitane {
+namespace {
+
+using testing::fakeFileSystem;
+
+const std::string savePath = "saves/GAME.SV1";
+const std::string backupPath = "saves/GAME.SV1.bak";
+
+class restoreBackupTest : public ::testing::Test {
+protected:
+    restoreBackupTest() : gameFiles_(testing::makeGameFiles()), data_(gameFiles_) {
+        testing::saveBuilder save;
+        save.turnsLeft(3).unitAt(1, {.strength = 7});
+        original_ = save.bytes();
+        edited_ = save.turnsLeft(12).bytes();
+    }
+
+    memoryFileSet gameFiles_;
+    gameData data_;
+    std::vector<std::uint8_t> original_;
+    std::vector<std::uint8_t> edited_;
+    fakeFileSystem files_;
+};
+
+TEST_F(restoreBackupTest, putsTheBackupBackAndKeepsIt) {
+    files_.putFile(savePath, edited_, 0640);
+    files_.putFile(backupPath, original_, 0600);
+
+    const auto restored = restoreBackup(savePath, files_, data_);
+
+    ASSERT_TRUE(restored.ok()) << restored.err().text();
+    EXPECT_EQ(*restored, restoreOutcome::restored);
+    EXPECT_EQ(files_.contents(savePath), original_);
+    EXPECT_EQ(files_.modeOf(savePath), 0640u);
+    EXPECT_EQ(files_.contents(backupPath), original_);
+    EXPECT_TRUE(files_.temporaryPaths().empty());
+
+    // Again: nothing to do, nothing written.
+    files_.resetOperations();
+    EXPECT_EQ(*restoreBackup(savePath, files_, data_), restoreOutcome::alreadyTheBackup);
+    EXPECT_EQ(files_.operations(), (std::vector<std::string>{"readFile", "readFile"}));
+}
+
+TEST_F(restoreBackupTest, bringsBackASaveThatIsGone) {
+    files_.putFile(backupPath, original_, 0600);
+    ASSERT_EQ(*restoreBackup(savePath, files_, data_), restoreOutcome::restored);
+    EXPECT_EQ(files_.contents(savePath), original_);
+    EXPECT_EQ(files_.modeOf(savePath), 0644u);
+}
+
+TEST_F(restoreBackupTest, aMissingOrInvalidBackupChangesNothing) {
+    files_.putFile(savePath, edited_);
+    const auto missing = restoreBackup(savePath, files_, data_);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.err().text(), "cannot read the backup: cannot read saves/GAME.SV1.bak: no such file");
+
+    files_.putFile(backupPath, std::vector<std::uint8_t>(30000, 0));
+    const auto invalid = restoreBackup(savePath, files_, data_);
+    ASSERT_FALSE(invalid.ok());
+    EXPECT_EQ(invalid.err().text(),
+              "the backup is not a valid save: scenario 0 is not supported by the built-in "
+              "original-game database");
+    EXPECT_EQ(files_.contents(savePath), edited_);
+    EXPECT_EQ(files_.paths(), (std::vector<std::string>{savePath, backupPath}));
+}
+
+// Whichever step fails, the save is the edited one or the restored one in
+// full, the backup is untouched, and no temporary file stays.
+TEST_F(restoreBackupTest, aFailureAtAnyStepLeavesTheSaveWholeAndNoTemporaryFile) {
+    for (std::size_t n = 1;; ++n) {
+        fakeFileSystem files;
+        files.putFile(savePath, edited_, 0640);
+        files.putFile(backupPath, original_, 0600);
+        files.failOperation(n, error("injected failure"));
+
+        const auto restored = restoreBackup(savePath, files, data_);
+
+        EXPECT_TRUE(files.contents(savePath) == edited_ || files.contents(savePath) == original_) << n;
+        EXPECT_EQ(files.contents(backupPath), original_) << n;
+        EXPECT_TRUE(files.temporaryPaths().empty()) << n;
+        if (!restored.ok()) {
+            EXPECT_EQ(files.contents(savePath), edited_) << n;
+            EXPECT_NE(restored.err().text().find("injected failure"), std::string::npos) << n;
+        }
+        if (n > files.operations().size()) {
+            EXPECT_TRUE(restored.ok());
+            break;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vorlitane

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <string>
+#include <utility>
 
 #include "base/path.h"
 #include "support/fake_file_system.h"
@@ -38,10 +39,12 @@ protected:
 };
 
 TEST_F(gameFolderTest, servesTheFilesOfTheDatFolderUnderTheBuiltinPaths) {
-    for (const std::string& folder : {std::string("game"), std::string("game/DAT")}) {
+    // The game's folder, or its DAT folder named directly.
+    for (const auto& [folder, dataFolder] : {std::pair{std::string("game"), joinPath("game", "DAT")},
+                                             std::pair{std::string("game/DAT"), std::string("game/DAT")}}) {
         const auto game = readGameFolder(folder, files_);
         ASSERT_TRUE(game.ok()) << folder << ": " << game.err().text();
-        EXPECT_EQ(game->dataFolder, joinPath("game", "DAT")) << folder;
+        EXPECT_EQ(game->dataFolder, dataFolder) << folder;
         for (const std::string& path : gameFilePaths()) {
             const auto expected = source_.read(path);
             const auto served = game->files.read(path);

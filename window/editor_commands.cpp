@@ -6,6 +6,7 @@
 
 #include "base/path.h"
 #include "edit/edit_file.h"
+#include "window/control_ids.h"
 
 namespace vorlitane {
 

@@ -15,17 +15,6 @@
 // tested anywhere: the Win32 side only shows what `editor` tells it to.
 namespace vorlitane {
 
-// Control ids; an edit button's id is 210 plus its editAction.
-inline constexpr int idBrowse = 200;
-inline constexpr int idExit = 201;
-inline constexpr int idSetPrestige = 210;
-inline constexpr int idHealToExperience = 211;
-inline constexpr int idHealToTen = 212;
-inline constexpr int idGiveExperience = 213;
-inline constexpr int idRefuelRearm = 214;
-inline constexpr int idReviveDestroyed = 215;
-inline constexpr int idResetTurn = 216;
-
 inline constexpr std::string_view noSelectionText = "Select a saved game first using Browse.";
 inline constexpr std::string_view readFailedText = "Could not read this save file:\n";
 inline constexpr std::string_view editFailedText = "Could not edit the saved game:\n";

@@ -8,6 +8,7 @@
 
 #include "support/fake_file_system.h"
 #include "support/save_builder.h"
+#include "window/control_ids.h"
 
 namespace vorlitane {
 namespace {

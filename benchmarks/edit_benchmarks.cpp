@@ -1,5 +1,6 @@
-// The edits beside a plain copy, and editFile end to end beside the bare disk
-// work of any safe replacement: write a temporary file, flush it, rename it.
+// An edit in memory beside the same edit on disk, which is what a player waits
+// for; and editFile end to end beside the bare disk work of any safe
+// replacement: write a temporary file, flush it, rename it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -46,16 +47,22 @@ private:
     fs::path folder_;
 };
 
+// The two heals that editFile below alternates, so that both measure the same
+// edits; each changes every unit of the benchmark save.
+editAction nextHeal(editAction action) { return action == actionHealToTen ? actionHealToExperience : actionHealToTen; }
+
 void transformSaveBenchmark(benchmark::State& state) {
     const auto save = benchmarkSave(static_cast<std::size_t>(state.range(0)));
     gameData& data = benchmarkGameData();
+    editAction next = actionHealToExperience;
     for (auto _ : state) {
-        auto edited = transformSave(save, actionHealToTen, data);
+        auto edited = transformSave(save, next, data);
         if (!edited || edited->changes == 0) {
             state.SkipWithError("the edit changed nothing");
             break;
         }
         benchmark::DoNotOptimize(edited->bytes.data());
+        next = nextHeal(next);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
@@ -77,7 +84,7 @@ void editFileBenchmark(benchmark::State& state) {
             state.SkipWithError(edited ? "the edit changed nothing" : edited.err().text().c_str());
             break;
         }
-        next = next == actionHealToTen ? actionHealToExperience : actionHealToTen;
+        next = nextHeal(next);
     }
 }
 BENCHMARK(editFileBenchmark)

@@ -1,18 +1,16 @@
 #include "cli/run_pgsave.h"
 
-#include <algorithm>
-
 #include "cli/arguments.h"
 #include "cli/info_table.h"
 #include "edit/edit_file.h"
+#include "report/reports.h"
 #include "savegame/validate.h"
-#include "window/editor_commands.h"
 
 namespace vorlitane {
 
 namespace {
 
-// The window's texts span lines (a message box's empty line before the backup
+// The shared reports span lines (a message box's empty line before the backup
 // name); on a console each file gets one line.
 std::string oneLine(const std::string& text) {
     std::string line;
@@ -29,12 +27,6 @@ std::string oneLine(const std::string& text) {
         line += c;
     }
     return line;
-}
-
-const editCommand& commandFor(editAction action) {
-    const auto commands = editCommands();
-    return *std::find_if(commands.begin(), commands.end(),
-                         [action](const editCommand& command) { return command.action == action; });
 }
 
 void reportFailure(std::ostream& err, const std::string& path, const error& failure) {
@@ -60,7 +52,6 @@ int showInfo(const std::string& path, std::ostream& out, std::ostream& err, file
 
 int editSaves(editAction action, const std::vector<std::string>& paths, std::ostream& out, std::ostream& err,
               fileSystem& files, gameData& data) {
-    const editCommand& command = commandFor(action);
     int status = exitSuccess;
     for (const std::string& path : paths) {
         const auto changes = editFile(path, action, files, data);
@@ -69,7 +60,7 @@ int editSaves(editAction action, const std::vector<std::string>& paths, std::ost
             status = exitSaveFailed;
             continue;
         }
-        const std::string report = *changes == 0 ? std::string(noChangesBoxText) : editReport(command, *changes, path);
+        const std::string report = *changes == 0 ? std::string(noChangesText) : editReport(action, *changes, path);
         out << path << ": " << oneLine(report) << '\n' << std::flush;
     }
     return status;

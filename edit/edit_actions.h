@@ -7,6 +7,9 @@
 #include "base/result.h"
 #include "savegame/game_data.h"
 
+// The seven edit actions and transformSave, which applies one to a save held
+// in memory. The numbers are fixed: the window's button ids and the shared
+// report table follow them.
 namespace vorlitane {
 
 using editAction = int;

@@ -9,6 +9,8 @@
 #include "platform/file_system.h"
 #include "savegame/game_data.h"
 
+// What the editor reads from a save: validateSave checks the bytes of a whole
+// save and lists its current units; inspectSave reads the file first.
 namespace vorlitane {
 
 // One current unit found in a save.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# clang-tidy with the project's .clang-tidy over the portable core, using the
-# compile commands of the native build; fails on any finding.
+# clang-tidy with the project's .clang-tidy over the portable core and the
+# shared texts, using the compile commands of the native build; fails on any finding.
 #   tools/check-tidy.sh
 # PG_TIDY_BUILD_DIR overrides the build folder (default build/native); it is
 # configured here when it has no compile_commands.json yet.
@@ -14,7 +14,7 @@ fi
 
 # The core as it builds on Linux; the Win32 file system needs the Windows
 # headers and is left to the compilers' warnings.
-files=(base/*.cpp platform/posix_file_system.cpp platform/temporary_name.cpp savegame/*.cpp edit/*.cpp)
+files=(base/*.cpp platform/posix_file_system.cpp platform/temporary_name.cpp savegame/*.cpp edit/*.cpp report/*.cpp)
 
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

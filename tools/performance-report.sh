@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Measures and writes docs/performance.md in one go: the benchmark program of
-# the native build (validation and edits beside a copy, editFile beside the
-# bare disk work), the release editor's size and imported DLLs, and its time
-# to a shown window under wine beside a minimal Win32 program.
+# the native build (an edit in memory beside the same edit on disk; validation
+# and edits beside a copy, editFile beside the bare disk work), the release
+# editor's size and imported DLLs, and its time to a shown window under wine
+# beside a minimal Win32 program.
 #   tools/performance-report.sh
+#   tools/performance-report.sh --no-startup   everything but the wine timing,
+#       whose section is carried over from the current report with its date
 # PG_NATIVE_BUILD_DIR and PG_RELEASE_BUILD_DIR override build/native and
 # build/release; PG_STARTUP_RUNS (default 11) sets the timed starts per program.
 set -euo pipefail
@@ -17,6 +20,15 @@ jobs=$(nproc)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 report_args=(--repetitions "$repetitions")
+startup=yes
+if [ "${1:-}" = "--no-startup" ]; then
+    startup=no
+    cp docs/performance.md "$work/earlier.md"
+    report_args+=(--earlier-startup "$work/earlier.md")
+elif [ $# -gt 0 ]; then
+    echo "usage: tools/performance-report.sh [--no-startup]" >&2
+    exit 2
+fi
 
 echo "== benchmarks ($native)"
 cmake --preset native -B "$native" >/dev/null
@@ -29,20 +41,26 @@ fi
 
 echo "== release editor and start-up timing ($release)"
 cmake --preset release -B "$release" >/dev/null
-if cmake --build "$release" -j "$jobs" --target vorlitane_editor minimal_window window_timer; then
+targets=(vorlitane_editor)
+if [ "$startup" = yes ]; then
+    targets+=(minimal_window window_timer)
+fi
+if cmake --build "$release" -j "$jobs" --target "${targets[@]}"; then
     editor="$release/window/vorlitane.exe"
     report_args+=(--exe "$editor")
     x86_64-w64-mingw32-objdump -p "$editor" | sed -n 's/^[[:space:]]*DLL Name: //p' >"$work/dlls.txt"
     report_args+=(--dlls "$work/dlls.txt")
 
-    windows_path() { echo "Z:$(cd "$(dirname "$1")" && pwd)/$(basename "$1")" | tr / '\\'; }
-    # From inside the release folder, so that wine uses that folder's prefix.
-    if (cd "$release" && "$OLDPWD/tools/wine-run.sh" tools/perf/window_timer.exe "$runs" \
-        "$(windows_path window/vorlitane.exe)" Vorlitane_PanzerGeneral_Editor_Class \
-        "$(windows_path tools/perf/minimal_window.exe)" Vorlitane_Minimal_Window_Class) >"$work/startup.txt"; then
-        report_args+=(--startup "$work/startup.txt")
-    else
-        report_args+=(--note "The start-up timing failed under wine; see the output of tools/performance-report.sh.")
+    if [ "$startup" = yes ]; then
+        windows_path() { echo "Z:$(cd "$(dirname "$1")" && pwd)/$(basename "$1")" | tr / '\\'; }
+        # From inside the release folder, so that wine uses that folder's prefix.
+        if (cd "$release" && "$OLDPWD/tools/wine-run.sh" tools/perf/window_timer.exe "$runs" \
+            "$(windows_path window/vorlitane.exe)" Vorlitane_PanzerGeneral_Editor_Class \
+            "$(windows_path tools/perf/minimal_window.exe)" Vorlitane_Minimal_Window_Class) >"$work/startup.txt"; then
+            report_args+=(--startup "$work/startup.txt")
+        else
+            report_args+=(--note "The start-up timing failed under wine; see the output of tools/performance-report.sh.")
+        fi
     fi
 else
     report_args+=(--note "The release preset did not build the editor, the minimal program or the timer.")

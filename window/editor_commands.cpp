@@ -4,21 +4,22 @@
 #include <array>
 #include <utility>
 
-#include "base/path.h"
 #include "edit/edit_file.h"
+#include "report/reports.h"
+#include "window/control_ids.h"
 
 namespace vorlitane {
 
 namespace {
 
 constexpr std::array<editCommand, 7> commandTable{{
-    {idSetPrestige, actionSetPrestige, "Prestige updated", reportForm::plain},
-    {idHealToExperience, actionHealToExperience, "Units restored to experience-based strength", reportForm::count},
-    {idHealToTen, actionHealToTen, "Units restored to strength 10", reportForm::count},
-    {idGiveExperience, actionGiveExperience, "Unit experience set to 500", reportForm::count},
-    {idRefuelRearm, actionRefuelRearm, "Units refuelled and rearmed", reportForm::count},
-    {idReviveDestroyed, actionReviveDestroyed, "Current-scenario destroyed units revived", reportForm::count},
-    {idResetTurn, actionResetTurn, "Current turn reset to 1", reportForm::plain},
+    {idSetPrestige, actionSetPrestige},
+    {idHealToExperience, actionHealToExperience},
+    {idHealToTen, actionHealToTen},
+    {idGiveExperience, actionGiveExperience},
+    {idRefuelRearm, actionRefuelRearm},
+    {idReviveDestroyed, actionReviveDestroyed},
+    {idResetTurn, actionResetTurn},
 }};
 
 }  // namespace
@@ -31,25 +32,8 @@ const editCommand* findEditCommand(int controlId) {
     return found == commandTable.end() ? nullptr : &*found;
 }
 
-std::string summaryText(const saveSummary& summary) {
-    return "Scenario " + std::to_string(summary.scenario) + ", turn " + std::to_string(summary.currentTurn) + "/" +
-           std::to_string(summary.turnLimit) + ", " + std::to_string(summary.activeUnits) + " active, " +
-           std::to_string(summary.destroyedUnits) + " destroyed.";
-}
-
 std::string statusText(bool saved, const saveSummary& summary) {
     return std::string(saved ? "Saved" : "Ready") + ": " + summaryText(summary);
-}
-
-std::string editReport(const editCommand& command, std::int64_t changes, std::string_view selectedPath) {
-    std::string text(command.reportText);
-    if (command.form == reportForm::count) {
-        text += " (" + std::to_string(changes) + " units)";
-    }
-    text += ".\n\nOriginal backup: ";
-    text += lastPathElement(selectedPath);
-    text += backupSuffix;
-    return text;
 }
 
 std::string fileSelectionFailedText(std::uint32_t dialogError) {
@@ -94,7 +78,7 @@ void editor::executeAction(int controlId) {
     }
     if (*changes == 0) {
         screen_.setStatusText(std::string(noChangesStatusText));
-        screen_.infoBox(std::string(noChangesBoxText));
+        screen_.infoBox(std::string(noChangesText));
         return;
     }
     // The save has been replaced; a failed re-read only costs the status line
@@ -102,7 +86,7 @@ void editor::executeAction(int controlId) {
     if (const auto summary = inspectSave(selectedPath_, files_, data_)) {
         screen_.setStatusText(statusText(true, *summary));
     }
-    screen_.infoBox(editReport(*command, *changes, selectedPath_));
+    screen_.infoBox(editReport(command->action, *changes, selectedPath_));
 }
 
 }  // namespace vorlitane

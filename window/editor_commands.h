@@ -15,32 +15,16 @@
 // tested anywhere: the Win32 side only shows what `editor` tells it to.
 namespace vorlitane {
 
-// Control ids; an edit button's id is 210 plus its editAction.
-inline constexpr int idBrowse = 200;
-inline constexpr int idExit = 201;
-inline constexpr int idSetPrestige = 210;
-inline constexpr int idHealToExperience = 211;
-inline constexpr int idHealToTen = 212;
-inline constexpr int idGiveExperience = 213;
-inline constexpr int idRefuelRearm = 214;
-inline constexpr int idReviveDestroyed = 215;
-inline constexpr int idResetTurn = 216;
-
 inline constexpr std::string_view noSelectionText = "Select a saved game first using Browse.";
 inline constexpr std::string_view readFailedText = "Could not read this save file:\n";
 inline constexpr std::string_view editFailedText = "Could not edit the saved game:\n";
 inline constexpr std::string_view noChangesStatusText = "No changes needed; the save is already set.";
-inline constexpr std::string_view noChangesBoxText = "No changes needed.";
 
-// How the result box words a change: "plain" names no count, "count" gives it
-// in parentheses.
-enum class reportForm { plain, count };
-
+// An edit button and the action it runs; the box after the edit shows the
+// action's report (report/reports.h).
 struct editCommand {
     int controlId;
     editAction action;
-    std::string_view reportText;
-    reportForm form;
 };
 
 // The seven edit commands in id order.
@@ -48,16 +32,9 @@ std::span<const editCommand> editCommands();
 // nullptr for an id that is no edit command.
 const editCommand* findEditCommand(int controlId);
 
-// "Scenario 5, turn 4/12, 20 active, 3 destroyed."
-std::string summaryText(const saveSummary& summary);
-
 // "Ready: Scenario 5, turn 4/12, 20 active, 3 destroyed." ("Saved: ..." after
 // an edit rewrote the save).
 std::string statusText(bool saved, const saveSummary& summary);
-
-// The text of the box after an edit changed the save; the backup is named by
-// the save's file name.
-std::string editReport(const editCommand& command, std::int64_t changes, std::string_view selectedPath);
 
 // "File selection failed (Windows error %d)."
 std::string fileSelectionFailedText(std::uint32_t dialogError);

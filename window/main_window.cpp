@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "base/text.h"
+#include "window/control_ids.h"
 #include "window/controls.h"
 #include "window/editor_commands.h"
 #include "window/file_dialog.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "window/editor_commands.h"
+#include "window/control_ids.h"
 
 // How the editor window looks: its class and frame, its twelve controls in
 // pixels of the client area, the message boxes and the file dialog. Plain data

@@ -8,6 +8,7 @@
 
 #include "support/fake_file_system.h"
 #include "support/save_builder.h"
+#include "window/control_ids.h"
 
 namespace vorlitane {
 namespace {
@@ -124,31 +125,6 @@ TEST(editCommandTableTest, mapsEveryEditButtonToItsAction) {
     EXPECT_EQ(editCommands().size(), 7u);
     for (int id : {0, idBrowse, idExit, 202, 209, 217, 65535, -1}) {
         EXPECT_EQ(findEditCommand(id), nullptr) << id;
-    }
-}
-
-TEST(editReportTest, wordsEachCommandInItsFormWithTheBackupName) {
-    struct reportCase {
-        int id;
-        std::int64_t changes;
-        const char* path;
-        const char* expected;
-    };
-    const reportCase cases[] = {
-        {210, 1, "C:\\Games\\PG\\SAVE\\GAME.SV1", "Prestige updated.\n\nOriginal backup: GAME.SV1.bak"},
-        {211, 4, "/home/player/pg/GAME.SV2",
-         "Units restored to experience-based strength (4 units).\n\nOriginal backup: GAME.SV2.bak"},
-        {212, 1, "D:\\pg/saves\\GAME.SV3", "Units restored to strength 10 (1 units).\n\nOriginal backup: GAME.SV3.bak"},
-        {213, 12, "C:/pg\\sub/GAME.SV4", "Unit experience set to 500 (12 units).\n\nOriginal backup: GAME.SV4.bak"},
-        {214, 30, "GAME.SV5", "Units refuelled and rearmed (30 units).\n\nOriginal backup: GAME.SV5.bak"},
-        {215, 2, "C:\\Spiele\\Übung\\GAME.SV6",
-         "Current-scenario destroyed units revived (2 units).\n\nOriginal backup: GAME.SV6.bak"},
-        {216, 1, "\\\\server\\share\\GAME.SV7", "Current turn reset to 1.\n\nOriginal backup: GAME.SV7.bak"},
-    };
-    for (const auto& c : cases) {
-        const editCommand* command = findEditCommand(c.id);
-        ASSERT_NE(command, nullptr);
-        EXPECT_EQ(editReport(*command, c.changes, c.path), c.expected) << c.id;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "gui_harness.h"
 #include "support/save_builder.h"
 #include "support/scratch_folder.h"
+#include "window/control_ids.h"
 #include "window/main_window.h"
 #include "window/window_layout.h"
 

@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "gui_harness.h"
 #include "support/save_builder.h"
+#include "window/control_ids.h"
 #include "window/window_layout.h"
 
 namespace vorlitane {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/text.h"
-#include "window/editor_commands.h"
+#include "window/control_ids.h"
 #include "window/window_layout.h"
 
 namespace {

@@ -6,6 +6,8 @@ Inputs (all but the first may be missing; the report then says what was not meas
   --exe FILE         the release editor
   --dlls FILE        its imported DLLs, one per line
   --startup FILE     window_timer output: "median_us <index> <median> <min> <max>" (0 editor, 1 minimal program)
+  --earlier-startup FILE  an earlier docs/performance.md whose start-up section is carried over, marked with
+                     its date, when --startup is not given
   --repetitions N    how often each benchmark ran
   --note TEXT        why something was not measured (repeatable)
 """
@@ -13,6 +15,7 @@ import argparse
 import datetime
 import json
 import os
+import re
 import sys
 
 # DLLs that every Windows installation carries in System32.
@@ -53,6 +56,33 @@ def find(medians, prefix, size):
     return None
 
 
+STARTUP_HEADING = "## Start to a shown window, under wine"
+CARRIED_OVER = "> Not measured in this run: carried over from the report of "
+
+
+def earlier_startup(path):
+    """The start-up section of an earlier report, its lines after the heading, marked with the date it was
+    measured; None when that report has none."""
+    with open(path) as f:
+        lines = f.read().split("\n")
+    if STARTUP_HEADING not in lines:
+        return None
+    start = lines.index(STARTUP_HEADING) + 1
+    end = next((i for i in range(start, len(lines)) if lines[i].startswith("## ")), len(lines))
+    section = lines[start:end]
+    while section and not section[0]:
+        section.pop(0)
+    if section and section[0].startswith(CARRIED_OVER):
+        return section  # already marked with the run that measured it
+    made = next((re.search(r" on (.+? UTC);", line) for line in lines if line.startswith("Made by")), None)
+    date = made.group(1) if made else "an unknown date"
+    return [f"{CARRIED_OVER}{date}.", ""] + section
+
+
+def fmt_percent(ratio):
+    return f"{ratio * 100:.2f}%" if ratio >= 0.001 else f"{ratio * 100:.3f}%"
+
+
 def fmt_time(ns):
     if ns >= 1e6:
         return f"{ns / 1e6:.2f} ms"
@@ -67,6 +97,7 @@ def main():
     parser.add_argument("--exe")
     parser.add_argument("--dlls")
     parser.add_argument("--startup")
+    parser.add_argument("--earlier-startup")
     parser.add_argument("--repetitions", type=int, default=5)
     parser.add_argument("--note", action="append", default=[])
     args = parser.parse_args()
@@ -81,46 +112,76 @@ def main():
                "machine, so the figures carry over between machines better than times would.")
     out.append("")
 
-    out.append("## Validation and edits beside a plain copy; editFile beside the bare disk work")
+    out.append("## An edit in memory beside the same edit on disk")
     out.append("")
     if args.benchmarks and os.path.exists(args.benchmarks):
         medians, context = load_medians(args.benchmarks)
         out.append("From the benchmark program (`benchmarks/`, native build), each benchmark repeated "
                    f"{args.repetitions} times; "
                    "medians of wall-clock time. The saves have all 172 unit slots current and occupied, the "
-                   "largest unit list there is, so validation and edits do their most work; 24202 bytes is the "
-                   "smallest accepted save, 200000 a large one.")
+                   "largest unit table there is, so validation and edits do their most work; 24202 bytes is the "
+                   "smallest accepted save, 200000 a large one. Both measures alternate the same two edits, heal "
+                   "to 10 and heal to the experience maximum, each of which changes every unit.")
         load = context.get("load_avg")
         out.append("")
         out.append(f"Machine: {context.get('num_cpus', '?')} CPUs at {context.get('mhz_per_cpu', '?')} MHz"
                    + (f", load average {', '.join(f'{x:.2f}' for x in load)} at the start" if load else "") + ".")
         out.append("")
+        out.append("What a player waits for is the edit on disk: `editFile` end to end reads the save, validates "
+                   "and edits it in memory (`transformSave`), writes the backup the first time, and replaces the "
+                   "save through a flushed temporary file. The in-memory part should be lost in that.")
+        out.append("")
+        out.append("| Save size | In memory: `transformSave` | On disk: `editFile` | Share | Target |")
+        out.append("|---|---|---|---|---|")
+        for size in SIZES:
+            memory = find(medians, "transformSave", size)
+            disk = find(medians, "editFile", size)
+            target = f"`transformSave` below 1% of `editFile`, {size} bytes"
+            if memory is None or disk is None:
+                out.append(f"| {size} | not measured | not measured | | below 1% |")
+                targets.append((target, "not measured", False))
+                continue
+            share = memory[0] / disk[0]
+            out.append(f"| {size} | {fmt_time(memory[0])} | {fmt_time(disk[0])} "
+                       f"(cv {disk[1] * 100:.0f}%) | **{fmt_percent(share)}** | below 1% |"
+                       if disk[1] is not None else
+                       f"| {size} | {fmt_time(memory[0])} | {fmt_time(disk[0])} | **{fmt_percent(share)}** | "
+                       "below 1% |")
+            targets.append((target, fmt_percent(share), share < 0.01))
+        out.append("")
+
+        out.append("### Beside their baselines")
+        out.append("")
+        out.append("Each measure beside the least work it cannot avoid. The in-memory ratios are information only: "
+                   "at a few microseconds against milliseconds on disk they decide nothing a player notices.")
+        out.append("")
         out.append("| Measure | Save size | Time | Baseline | Baseline time | Ratio | Target |")
         out.append("|---|---|---|---|---|---|---|")
         rows = [
-            ("`validateSave`", "validateSave", "plain copy of the save", "copySave", 1.0, "below 1"),
-            ("`transformSave` (heal to 10)", "transformSave", "plain copy of the save", "copySave", 2.0,
-             "at most 2"),
+            ("`validateSave`", "validateSave", "plain copy of the save", "copySave", None),
+            ("`transformSave` (heal)", "transformSave", "plain copy of the save", "copySave", None),
             ("`editFile` (heal, real files)", "editFile", "write + flush + rename of a temporary file",
-             "writeFlushRename", 1.2, "at most 1.2"),
+             "writeFlushRename", 1.2),
         ]
-        for label, name, baseline_label, baseline, limit, target_text in rows:
+        for label, name, baseline_label, baseline, limit in rows:
+            target_text = "none" if limit is None else f"at most {limit}"
             for size in SIZES:
                 measured = find(medians, name, size)
                 base = find(medians, baseline, size)
+                target = f"{label}, {size} bytes: {target_text} × {baseline_label}"
                 if measured is None or base is None:
                     out.append(f"| {label} | {size} | not measured | {baseline_label} | | | {target_text} |")
-                    targets.append((f"{label}, {size} bytes: {target_text} × {baseline_label}", "not measured",
-                                    False))
+                    if limit is not None:
+                        targets.append((target, "not measured", False))
                     continue
                 ratio = measured[0] / base[0]
-                met = ratio < limit if limit == 1.0 else ratio <= limit
                 noise = ""
                 if measured[1] is not None and base[1] is not None and name == "editFile":
                     noise = f" (spread: cv {measured[1] * 100:.0f}% and {base[1] * 100:.0f}%)"
                 out.append(f"| {label} | {size} | {fmt_time(measured[0])} | {baseline_label} | "
                            f"{fmt_time(base[0])} | **{ratio:.2f}**{noise} | {target_text} |")
-                targets.append((f"{label}, {size} bytes: {target_text} × {baseline_label}", f"{ratio:.2f}", met))
+                if limit is not None:
+                    targets.append((target, f"{ratio:.2f}", ratio <= limit))
         out.append("")
         out.append("How to read the in-memory ratios: a copy is one streaming `memcpy`, while validation visits "
                    "all 172 records, 98 bytes apart, and builds a 172-entry unit list, and `transformSave` is "
@@ -130,7 +191,7 @@ def main():
         out.append("")
         out.append("The disk figures are dominated by the two flushes to stable storage (file and folder), "
                    "whose time varies with the disk and with whatever else writes to it; the spread (coefficient "
-                   "of variation over the repetitions) shows how far to trust their ratio.")
+                   "of variation, cv, over the repetitions) shows how far to trust them.")
     else:
         out.append("Not measured: the benchmark program did not run.")
         targets.append(("benchmarks", "not measured", False))
@@ -166,7 +227,7 @@ def main():
         targets.append(("no DLL beyond Windows' own", "not measured", False))
     out.append("")
 
-    out.append("## Start to a shown window, under wine")
+    out.append(STARTUP_HEADING)
     out.append("")
     startup = {}
     if args.startup and os.path.exists(args.startup):
@@ -192,6 +253,11 @@ def main():
                    f"{minimal[2] / 1000:.0f} ms |")
         out.append("")
         out.append(f"Ratio of the medians, editor to minimal program: **{ratio:.2f}**.")
+    elif earlier := (args.earlier_startup and os.path.exists(args.earlier_startup)
+                     and earlier_startup(args.earlier_startup)):
+        out.extend(earlier)
+        while out and not out[-1]:
+            out.pop()
     else:
         out.append("Not measured: the release editor or the timer could not be built or run.")
     out.append("")

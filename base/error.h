@@ -13,6 +13,7 @@ enum class errorCode {
     alreadyExists,
     accessDenied,
     notSupported,
+    invalidSave,  // the bytes do not have the layout of a save the game data allows
 };
 
 // An error is a value: its own message plus an optional cause. A wrapped

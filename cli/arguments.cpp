@@ -17,63 +17,127 @@ constexpr std::array<actionName, editActionCount> actionTable{{
     {"reset-turn", actionResetTurn, "set the current turn back to 1"},
 }};
 
+// An option that takes a value: "--name VALUE" or "--name=VALUE".
+struct valueOption {
+    std::string_view name;
+    std::string_view what;  // for "--game-data needs a folder"
+    std::optional<std::string> pgsaveCommand::*field;
+};
+
+constexpr std::array<valueOption, 2> valueOptions{{
+    {"--game-data", "a folder", &pgsaveCommand::gameDataFolder},
+    {"--from", "an editor .exe", &pgsaveCommand::fromEditor},
+}};
+
 }  // namespace
 
 std::span<const actionName> actionNames() { return actionTable; }
 
 result<pgsaveCommand> parseArguments(const std::vector<std::string>& args) {
-    std::vector<std::string> operands;
+    pgsaveCommand parsed;
     bool help = false;
     bool version = false;
     bool optionsEnded = false;
-    for (const std::string& argument : args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& argument = args[i];
         // A lone "-" is a file name, as in most tools.
         if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-            operands.push_back(argument);
-        } else if (argument == "--") {
+            parsed.operands.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
             optionsEnded = true;
-        } else if (argument == "--help" || argument == "-h") {
+            continue;
+        }
+        if (argument == "--help" || argument == "-h") {
             help = true;
-        } else if (argument == "--version") {
+            continue;
+        }
+        if (argument == "--version") {
             version = true;
-        } else {
+            continue;
+        }
+        const auto option = std::find_if(valueOptions.begin(), valueOptions.end(), [&](const valueOption& entry) {
+            return argument == entry.name || argument.rfind(std::string(entry.name) + "=", 0) == 0;
+        });
+        if (option == valueOptions.end()) {
             return error("unknown option '" + argument + "'");
+        }
+        const std::string name(option->name);
+        std::optional<std::string>& field = parsed.*(option->field);
+        if (field) {
+            return error(name + " given twice");
+        }
+        if (argument.size() > name.size()) {
+            field = argument.substr(name.size() + 1);
+        } else if (i + 1 < args.size()) {
+            field = args[++i];
+        }
+        if (!field || field->empty()) {
+            return error(name + " needs " + std::string(option->what));
         }
     }
     if (help) {
-        return pgsaveCommand{pgsaveCommand::kind::help, actionSetPrestige, {}};
+        return pgsaveCommand{};
     }
     if (version) {
-        return pgsaveCommand{pgsaveCommand::kind::version, actionSetPrestige, {}};
+        if (parsed.gameDataFolder) {
+            return error("--game-data does not apply to --version");
+        }
+        parsed.what = pgsaveCommand::kind::version;
+        parsed.operands.clear();
+        return parsed;
     }
-    if (operands.empty()) {
+    if (parsed.operands.empty()) {
         return error("no action given");
     }
 
-    const std::string action = operands.front();
-    std::vector<std::string> saves(operands.begin() + 1, operands.end());
+    const std::string action = parsed.operands.front();
+    parsed.operands.erase(parsed.operands.begin());
+    if (parsed.fromEditor && action != "make-editor") {
+        return error("--from applies to make-editor and --version only");
+    }
+    if (action == "make-editor") {
+        if (parsed.gameDataFolder) {
+            return error("make-editor takes the game folder as its first argument, not --game-data");
+        }
+        if (parsed.operands.size() != 2) {
+            return error("make-editor takes a game folder and the editor to write");
+        }
+        parsed.what = pgsaveCommand::kind::makeEditor;
+        return parsed;
+    }
     if (action == "info") {
-        if (saves.size() != 1) {
+        if (parsed.operands.size() != 1) {
             return error("info takes exactly one saved game");
         }
-        return pgsaveCommand{pgsaveCommand::kind::info, actionSetPrestige, std::move(saves)};
+        parsed.what = pgsaveCommand::kind::info;
+        return parsed;
     }
-    const auto found = std::find_if(actionTable.begin(), actionTable.end(),
-                                    [&action](const actionName& entry) { return entry.name == action; });
-    if (found == actionTable.end()) {
-        return error("unknown action '" + action + "'");
+    if (action == "restore") {
+        parsed.what = pgsaveCommand::kind::restore;
+    } else {
+        const auto found = std::find_if(actionTable.begin(), actionTable.end(),
+                                        [&action](const actionName& entry) { return entry.name == action; });
+        if (found == actionTable.end()) {
+            return error("unknown action '" + action + "'");
+        }
+        parsed.what = pgsaveCommand::kind::edit;
+        parsed.action = found->action;
     }
-    if (saves.empty()) {
+    if (parsed.operands.empty()) {
         return error(action + " needs at least one saved game");
     }
-    return pgsaveCommand{pgsaveCommand::kind::edit, found->action, std::move(saves)};
+    return parsed;
 }
 
 std::string usageText() {
     std::string text =
-        "Usage: pgsave info SAVE\n"
-        "       pgsave ACTION SAVE...\n"
-        "       pgsave --help | --version\n"
+        "Usage: pgsave [--game-data FOLDER] info SAVE\n"
+        "       pgsave [--game-data FOLDER] ACTION SAVE...\n"
+        "       pgsave [--game-data FOLDER] restore SAVE...\n"
+        "       pgsave make-editor FOLDER OUTPUT.exe [--from EDITOR.exe]\n"
+        "       pgsave --help | --version [--from EDITOR.exe]\n"
         "\n"
         "Shows and edits saved games of Panzer General (GAME.SV*) in place,\n"
         "like the Vorlitane editor window. The first edit that changes a save\n"
@@ -87,11 +151,21 @@ std::string usageText() {
         text += "  " + name + std::string(entry.purpose) + "\n";
     }
     text +=
+        "  restore       put the original back from SAVE.bak (the backup stays)\n"
+        "  make-editor   write a copy of the Windows editor that carries the game\n"
+        "                files of FOLDER; the copy is made from EDITOR.exe, by\n"
+        "                default the stand-in editor beside pgsave\n"
         "\n"
         "Units are the current scenario's units. Only revive touches destroyed units.\n"
         "\n"
+        "--game-data FOLDER uses the game's own files instead of those built into\n"
+        "pgsave: FOLDER is the game's DAT folder, or the folder that holds it (the\n"
+        "game's folder, the CD's root). --version says which files pgsave carries,\n"
+        "and with --from which files an editor carries.\n"
+        "\n"
         "Exit status: 0 when every save was read or edited (also when nothing needed\n"
-        "changing), 1 when any save failed, 2 for a wrong command line.\n";
+        "changing) and every file was written, 1 when any save, editor or output\n"
+        "failed, 2 for a wrong command line or a game folder without usable files.\n";
     return text;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,15 +22,20 @@ struct actionName {
 std::span<const actionName> actionNames();
 
 struct pgsaveCommand {
-    enum class kind { help, version, info, edit };
+    enum class kind { help, version, info, edit, restore, makeEditor };
 
     kind what = kind::help;
     editAction action = actionSetPrestige;  // for kind::edit
-    std::vector<std::string> saves;         // paths exactly as given
+    // Paths exactly as given: the saves; for make-editor the game folder,
+    // then the editor to write.
+    std::vector<std::string> operands;
+    std::optional<std::string> gameDataFolder;  // --game-data
+    std::optional<std::string> fromEditor;      // --from
 };
 
 // Reads the arguments that follow the program's name. Options may stand
-// anywhere before "--"; everything after "--" is a file name. A usage error
+// anywhere before "--", their values after a space or an "="; everything
+// after "--" is a file name. A usage error
 // comes back as a one-line phrase ("unknown action 'foo'").
 result<pgsaveCommand> parseArguments(const std::vector<std::string>& args);
 

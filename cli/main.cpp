@@ -5,14 +5,55 @@
 #include <string_view>
 #include <vector>
 
+#include "base/path.h"
 #include "cli/run_pgsave.h"
+#include "exe/editor_exe.h"
 #include "platform/file_system.h"
+#include "savegame/builtin_files.h"
 #include "savegame/game_data.h"
 
 #ifdef _WIN32
+#include <windows.h>
 
 #include "base/text.h"
 #include "cli/windows_console.h"
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+// Where this program lies, so that make-editor finds the editor beside it.
+std::string programPath([[maybe_unused]] const char* argument0) {
+#ifdef _WIN32
+    std::wstring path(32768, L'\0');
+    const auto length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    return vorlitane::fromUtf16(std::wstring_view(path.data(), length));
+#else
+    std::string path(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) {
+        return argument0 == nullptr ? std::string() : std::string(argument0);
+    }
+    path.resize(static_cast<std::size_t>(length));
+    return path;
+#endif
+}
+
+vorlitane::pgsaveSetup setup(const char* argument0) {
+    const auto& area = vorlitane::builtinDataArea();
+    return vorlitane::pgsaveSetup{
+        vorlitane::systemFileSystem(),
+        vorlitane::builtinGameData(),
+        area && area->origin() == vorlitane::dataOrigin::standIn,
+        area ? vorlitane::describeGameData(*area) : "none usable (" + area.err().text() + ")",
+        vorlitane::joinPath(vorlitane::folderOf(programPath(argument0)), vorlitane::releasedEditorName),
+    };
+}
+
+}  // namespace
+
+#ifdef _WIN32
 
 // The wide command line, so that file names outside the ANSI code page
 // survive.
@@ -23,15 +64,14 @@ int wmain(int argc, wchar_t** argv) {
     }
     vorlitane::consoleStream out(vorlitane::consoleStream::standardOutput);
     vorlitane::consoleStream err(vorlitane::consoleStream::standardError);
-    return vorlitane::runPgsave(args, out, err, vorlitane::systemFileSystem(), vorlitane::builtinGameData());
+    return vorlitane::runPgsave(args, out, err, setup(nullptr));
 }
 
 #else
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return vorlitane::runPgsave(args, std::cout, std::cerr, vorlitane::systemFileSystem(),
-                                vorlitane::builtinGameData());
+    return vorlitane::runPgsave(args, std::cout, std::cerr, setup(argc > 0 ? argv[0] : nullptr));
 }
 
 #endif

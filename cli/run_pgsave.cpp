@@ -1,9 +1,15 @@
 #include "cli/run_pgsave.h"
 
+#include <optional>
+
+#include "base/path.h"
 #include "cli/arguments.h"
 #include "cli/info_table.h"
+#include "cli/make_editor.h"
 #include "edit/edit_file.h"
+#include "edit/restore_backup.h"
 #include "report/reports.h"
+#include "savegame/game_folder.h"
 #include "savegame/validate.h"
 
 namespace vorlitane {
@@ -29,34 +35,59 @@ std::string oneLine(const std::string& text) {
     return line;
 }
 
-void reportFailure(std::ostream& err, const std::string& path, const error& failure) {
-    err << "pgsave: " << path << ": " << oneLine(failure.text()) << '\n' << std::flush;
-}
+// The game data a run reads saves with, and what it tells the player when a
+// save does not match it.
+class saveReader {
+public:
+    saveReader(std::ostream& err, fileSystem& files, gameData& data, bool standIn)
+        : err_(err), files_(files), data_(data), standIn_(standIn) {}
+
+    fileSystem& files() { return files_; }
+    gameData& data() { return data_; }
+
+    void reportFailure(const std::string& path, const error& failure) {
+        err_ << "pgsave: " << path << ": " << oneLine(failure.text()) << '\n';
+        // Real saves do not match the stand-in set: say why once, and how to
+        // use the game's own files.
+        if (standIn_ && !hinted_ && failure.hasCode(errorCode::invalidSave)) {
+            err_ << "pgsave: this pgsave carries stand-in game data, which real saves do not match; "
+                    "use --game-data FOLDER with your game's DAT folder\n";
+            hinted_ = true;
+        }
+        err_ << std::flush;
+    }
+
+private:
+    std::ostream& err_;
+    fileSystem& files_;
+    gameData& data_;
+    bool standIn_;
+    bool hinted_ = false;
+};
 
 // Reads the save once and validates those bytes, so that the summary and the
 // table describe the same file contents. The errors are those of inspectSave.
-int showInfo(const std::string& path, std::ostream& out, std::ostream& err, fileSystem& files, gameData& data) {
-    const auto bytes = files.readFile(path);
+int showInfo(const std::string& path, std::ostream& out, saveReader& reader) {
+    const auto bytes = reader.files().readFile(path);
     if (!bytes) {
-        reportFailure(err, path, bytes.err());
+        reader.reportFailure(path, bytes.err());
         return exitSaveFailed;
     }
-    const auto save = validateSave(*bytes, data);
+    const auto save = validateSave(*bytes, reader.data());
     if (!save) {
-        reportFailure(err, path, save.err());
+        reader.reportFailure(path, save.err());
         return exitSaveFailed;
     }
-    out << summaryText(save->summary) << "\n\n" << unitTable(save->units, *bytes, data) << std::flush;
+    out << summaryText(save->summary) << "\n\n" << unitTable(save->units, *bytes, reader.data()) << std::flush;
     return exitSuccess;
 }
 
-int editSaves(editAction action, const std::vector<std::string>& paths, std::ostream& out, std::ostream& err,
-              fileSystem& files, gameData& data) {
+int editSaves(editAction action, const std::vector<std::string>& paths, std::ostream& out, saveReader& reader) {
     int status = exitSuccess;
     for (const std::string& path : paths) {
-        const auto changes = editFile(path, action, files, data);
+        const auto changes = editFile(path, action, reader.files(), reader.data());
         if (!changes) {
-            reportFailure(err, path, changes.err());
+            reader.reportFailure(path, changes.err());
             status = exitSaveFailed;
             continue;
         }
@@ -66,10 +97,28 @@ int editSaves(editAction action, const std::vector<std::string>& paths, std::ost
     return status;
 }
 
+int restoreSaves(const std::vector<std::string>& paths, std::ostream& out, saveReader& reader) {
+    int status = exitSuccess;
+    for (const std::string& path : paths) {
+        const auto restored = restoreBackup(path, reader.files(), reader.data());
+        if (!restored) {
+            reader.reportFailure(path, restored.err());
+            status = exitSaveFailed;
+            continue;
+        }
+        const std::string backup = std::string(lastPathElement(path)) + backupSuffix;
+        out << path << ": "
+            << (*restored == restoreOutcome::restored ? "Restored from " + backup + "."
+                                                      : "Already the same as " + backup + "; nothing written.")
+            << '\n'
+            << std::flush;
+    }
+    return status;
+}
+
 }  // namespace
 
-int runPgsave(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, fileSystem& files,
-              gameData& data) {
+int runPgsave(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const pgsaveSetup& setup) {
     const auto command = parseArguments(args);
     if (!command) {
         err << "pgsave: " << command.err().text() << "; try 'pgsave --help'\n" << std::flush;
@@ -80,14 +129,40 @@ int runPgsave(const std::vector<std::string>& args, std::ostream& out, std::ostr
         out << usageText() << std::flush;
         return exitSuccess;
     case pgsaveCommand::kind::version:
-        out << "pgsave " << VORLITANE_VERSION << '\n' << std::flush;
-        return exitSuccess;
+        out << "pgsave " << VORLITANE_VERSION << "\nGame data built in: " << setup.builtinDescription << '\n'
+            << std::flush;
+        return command->fromEditor ? describeEditor(*command->fromEditor, out, err, setup.files) : exitSuccess;
+    case pgsaveCommand::kind::makeEditor:
+        return makeEditor(command->operands[0], command->operands[1], command->fromEditor.value_or(setup.defaultEditor),
+                          out, err, setup.files);
     case pgsaveCommand::kind::info:
-        return showInfo(command->saves.front(), out, err, files, data);
     case pgsaveCommand::kind::edit:
+    case pgsaveCommand::kind::restore:
         break;
     }
-    return editSaves(command->action, command->saves, out, err, files, data);
+
+    // The player's own files, checked before any save is touched.
+    std::optional<gameFolder> folder;
+    std::optional<gameData> folderData;
+    if (command->gameDataFolder) {
+        auto read = readGameFolder(*command->gameDataFolder, setup.files);
+        if (!read) {
+            err << "pgsave: " << *command->gameDataFolder << ": " << read.err().text() << '\n' << std::flush;
+            return exitUsage;
+        }
+        folder.emplace(std::move(*read));
+        folderData.emplace(folder->files);
+    }
+    saveReader reader(err, setup.files, folderData ? *folderData : setup.builtinData,
+                      !folderData && setup.builtinIsStandIn);
+    switch (command->what) {
+    case pgsaveCommand::kind::info:
+        return showInfo(command->operands.front(), out, reader);
+    case pgsaveCommand::kind::restore:
+        return restoreSaves(command->operands, out, reader);
+    default:
+        return editSaves(command->action, command->operands, out, reader);
+    }
 }
 
 }  // namespace vorlitane

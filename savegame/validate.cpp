@@ -1,12 +1,16 @@
 #include "savegame/validate.h"
 
 #include <string>
+#include <utility>
 
 #include "savegame/save_layout.h"
 
 namespace vorlitane {
 
 namespace {
+
+// The save itself breaks the layout, as opposed to the game data or the disk.
+error invalidSave(std::string message) { return error(std::move(message), errorCode::invalidSave); }
 
 std::int64_t readUnsigned16(std::span<const std::uint8_t> bytes, std::size_t offset) {
     return static_cast<std::int64_t>(bytes[offset]) | (static_cast<std::int64_t>(bytes[offset + 1]) << 8);
@@ -27,10 +31,10 @@ result<validatedSave> validateSave(std::span<const std::uint8_t> bytes, gameData
     }
     const std::size_t length = bytes.size();
     if (length < layout::unitTableFromEnd) {
-        return error("file size does not match the original Panzer General save format");
+        return invalidSave("file size does not match the original Panzer General save format");
     }
     if (layout::unitTableOffset(length) < layout::minimumUnitTableOffset) {
-        return error("save file is too short");
+        return invalidSave("save file is too short");
     }
     auto limits = data.loadScenario(bytes[layout::scenarioOffset]);
     if (!limits) {
@@ -38,8 +42,8 @@ result<validatedSave> validateSave(std::span<const std::uint8_t> bytes, gameData
     }
     const std::int64_t turnsLeft = bytes[layout::turnsLeftOffset(length)];
     if (turnsLeft > limits->turnLimit) {
-        return error("invalid turn counter: " + std::to_string(turnsLeft) + " remaining (scenario limit " +
-                     std::to_string(limits->turnLimit) + ")");
+        return invalidSave("invalid turn counter: " + std::to_string(turnsLeft) + " remaining (scenario limit " +
+                           std::to_string(limits->turnLimit) + ")");
     }
 
     validatedSave save;
@@ -66,12 +70,12 @@ result<validatedSave> validateSave(std::span<const std::uint8_t> bytes, gameData
         }
         const std::uint8_t byte20 = record[layout::oneTo24Byte];
         if (record[layout::mustBeZeroByte] != 0 || byte20 == 0 || byte20 > 24) {
-            return error("unrecognized unit data in slot " + std::to_string(slot));
+            return invalidSave("unrecognized unit data in slot " + std::to_string(slot));
         }
         const std::int64_t typeID = readUnsigned16(record, layout::typeIdByte);
         const std::int64_t transportID = readUnsigned16(record, layout::transportIdByte);
         if (typeID == 0 || typeID >= typeCount || transportID >= typeCount) {
-            return error("unknown equipment type in slot " + std::to_string(slot));
+            return invalidSave("unknown equipment type in slot " + std::to_string(slot));
         }
         const std::uint8_t strength = record[layout::strengthByte];
         save.units.push_back(unit{
@@ -89,7 +93,7 @@ result<validatedSave> validateSave(std::span<const std::uint8_t> bytes, gameData
         }
     }
     if (save.units.empty()) {
-        return error("no current Axis units found in this save");
+        return invalidSave("no current Axis units found in this save");
     }
     return save;
 }

@@ -12,7 +12,13 @@ wrong value in tests.
 The output is deterministic: the same script always writes the same bytes (a
 test regenerates the set and compares it with the committed data/ folder).
 
+With --player it writes a second set instead, as a player's copy of the game
+holds its files: flat, in lower case (panzequp.eqp, game001.scn), with other
+names, limits, fuel and ammunition than the stand-in set, so that tests can
+tell which set an editor carries.
+
 Usage: make_standin_data.py [output-folder]   (default: data/ beside tools/)
+       make_standin_data.py --player output-folder
 """
 
 import os
@@ -76,8 +82,12 @@ EQUIPMENT_KINDS = [
 ]
 
 
-def equipment_database():
-    rng = xorshift32(0x50414E5A)
+# The player's set: other seeds, another name on every type.
+PLAYER_SALT = 0x504C4159
+
+
+def equipment_database(salt=0, label="Standin"):
+    rng = xorshift32(0x50414E5A ^ salt)
     kinds = []
     for kind, count, fuel, ammunition in EQUIPMENT_KINDS:
         kinds += [(kind, fuel, ammunition)] * count
@@ -93,7 +103,7 @@ def equipment_database():
     numbers = {}
     for kind, fuel, ammunition in kinds:
         numbers[kind] = numbers.get(kind, 0) + 1
-        name = "Standin %s %02d" % (kind, numbers[kind])
+        name = "%s %s %02d" % (label, kind, numbers[kind])
         assert len(name) < NAME_SIZE
         record = rng.fill(RECORD_SIZE)
         record[0:NAME_SIZE] = name.encode("ascii").ljust(NAME_SIZE, b"\0")
@@ -119,8 +129,8 @@ SPECIAL_SCENARIOS = {
 }
 
 
-def scenario_definition(number):
-    rng = xorshift32(0x5343454E + number * 7919)
+def scenario_definition(number, salt=0):
+    rng = xorshift32((0x5343454E + number * 7919) ^ salt)
     limits = [
         rng.between(8, 40),   # byte 18: primary slots
         rng.between(0, 20),   # byte 19: secondary slots
@@ -128,7 +138,7 @@ def scenario_definition(number):
         rng.between(8, 30),   # byte 21: turn limit
         rng.between(SMALLEST_SCENARIO, LARGEST_SCENARIO),
     ]
-    for index, value in enumerate(SPECIAL_SCENARIOS.get(number, ())):
+    for index, value in enumerate(SPECIAL_SCENARIOS.get(number, ()) if salt == 0 else ()):
         if value is not None:
             limits[index] = value
     definition = rng.fill(limits[4])
@@ -143,6 +153,14 @@ def write(path, content):
 
 
 def main(arguments):
+    if arguments[:1] == ["--player"]:
+        if len(arguments) != 2:
+            sys.exit(__doc__)
+        os.makedirs(arguments[1], exist_ok=True)
+        write(os.path.join(arguments[1], "panzequp.eqp"), equipment_database(PLAYER_SALT, "Player"))
+        for number in range(1, SCENARIO_COUNT + 1):
+            write(os.path.join(arguments[1], "game%03d.scn" % number), scenario_definition(number, PLAYER_SALT))
+        return
     if len(arguments) > 1:
         sys.exit(__doc__)
     here = os.path.dirname(os.path.abspath(__file__))

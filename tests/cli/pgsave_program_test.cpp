@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "exe/editor_exe.h"
+#include "savegame/builtin_files.h"
 #include "savegame/game_data.h"
 #include "savegame/save_layout.h"
 #include "support/save_builder.h"
@@ -62,7 +64,10 @@ programRun runProgram(const std::vector<std::string>& args) {
 TEST(pgsaveProgram, answersVersionAndRefusesAnUnknownAction) {
     const programRun version = runProgram({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "pgsave " VORLITANE_TEST_VERSION "\n");
+    // The program and this test carry the same built-in files.
+    ASSERT_TRUE(builtinDataArea().ok());
+    EXPECT_EQ(version.out,
+              "pgsave " VORLITANE_TEST_VERSION "\nGame data built in: " + describeGameData(*builtinDataArea()) + "\n");
     EXPECT_EQ(version.err, "");
 
     const programRun unknown = runProgram({"frobnicate", "GAME.SV1"});

@@ -90,7 +90,8 @@ protected:
         std::ostringstream out;
         std::ostringstream err;
         runOutcome outcome;
-        outcome.status = runPgsave(args, out, err, systemFileSystem(), data_);
+        const pgsaveSetup setup{systemFileSystem(), data_, standIn_, "the test's files", folder_.at("no-editor.exe")};
+        outcome.status = runPgsave(args, out, err, setup);
         outcome.out = out.str();
         outcome.err = err.str();
         return outcome;
@@ -98,6 +99,7 @@ protected:
 
     memoryFileSet gameFiles_;
     gameData data_;
+    bool standIn_ = false;
     // A non-ASCII folder: paths go to the system exactly as given, in UTF-8.
     testing::scratchFolder folder_{"Spielst\u00e4nde"};
 };
@@ -331,7 +333,7 @@ TEST_F(pgsaveTest, helpNamesEveryActionAndWinsOverTheRestOfTheLine) {
 TEST_F(pgsaveTest, versionIsTheProjectVersion) {
     const runOutcome outcome = run({"--version"});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out, "pgsave " VORLITANE_TEST_VERSION "\n");
+    EXPECT_EQ(outcome.out, "pgsave " VORLITANE_TEST_VERSION "\nGame data built in: the test's files\n");
     EXPECT_EQ(outcome.err, "");
 }
 

@@ -1,14 +1,16 @@
-// Writes a sample saved game for trying the editor: a save of built-in
-// scenario 1 that validates against the game data compiled into the program.
-// It never replaces a file: an existing file at the path is an error.
+// Writes a sample saved game for trying the editor: a save of scenario 1 that
+// validates against the game data compiled into the program, or against the
+// game files in a folder (a player's DAT folder, as pgsave --game-data reads
+// it). It never replaces a file: an existing file at the path is an error.
 //
-//   make_sample_save <path of the new save>
+//   make_sample_save <path of the new save> [game data folder]
 #include <cstdio>
 #include <string>
 
 #include "base/text.h"
 #include "edit/edit_file.h"
 #include "savegame/game_data.h"
+#include "savegame/game_folder.h"
 #include "savegame/validate.h"
 #include "support/save_builder.h"
 
@@ -16,8 +18,8 @@ namespace {
 
 using namespace vorlitane;
 
-int makeSample(const std::string& path) {
-    const auto limits = loadScenario(1);
+int makeSample(const std::string& path, gameData& data) {
+    const auto limits = data.loadScenario(1);
     if (!limits) {
         std::fprintf(stderr, "make_sample_save: %s\n", limits.err().text().c_str());
         return 1;
@@ -45,7 +47,7 @@ int makeSample(const std::string& path) {
         save.unitAt(81, {.typeID = 77, .strength = 8, .fuel = 10, .experienceLow = 60});
     }
 
-    if (const auto check = validateSave(save.bytes()); !check) {
+    if (const auto check = validateSave(save.bytes(), data); !check) {
         std::fprintf(stderr, "make_sample_save: the sample does not validate: %s\n", check.err().text().c_str());
         return 1;
     }
@@ -57,22 +59,37 @@ int makeSample(const std::string& path) {
     return 0;
 }
 
+int makeSample(const std::string& path, const std::string& gameDataFolder) {
+    if (gameDataFolder.empty()) {
+        return makeSample(path, builtinGameData());
+    }
+    const auto folder = readGameFolder(gameDataFolder, systemFileSystem());
+    if (!folder) {
+        std::fprintf(stderr, "make_sample_save: %s\n", folder.err().text().c_str());
+        return 1;
+    }
+    gameData data(folder->files);
+    return makeSample(path, data);
+}
+
 }  // namespace
+
+constexpr const char* usage = "usage: make_sample_save <path of the new save> [game data folder]\n";
 
 #ifdef _WIN32
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_sample_save <path of the new save>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "%s", usage);
         return 2;
     }
-    return makeSample(fromUtf16(std::wstring_view(argv[1])));
+    return makeSample(fromUtf16(std::wstring_view(argv[1])), argc == 3 ? fromUtf16(std::wstring_view(argv[2])) : "");
 }
 #else
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_sample_save <path of the new save>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "%s", usage);
         return 2;
     }
-    return makeSample(argv[1]);
+    return makeSample(argv[1], argc == 3 ? argv[2] : "");
 }
 #endif

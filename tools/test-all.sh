@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: native, sanitizers, Windows under
-# wine (headless), static checks and a bounded fuzz run. Installs missing
+# wine (headless), the release package with editors made from it, static
+# checks and a bounded fuzz run. Installs missing
 # Debian packages first when run as root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,6 +27,10 @@ run_preset native
 step "clang-tidy on the core"; tools/check-tidy.sh
 run_preset sanitize
 run_preset windows
+
+step "release package, and editors made from it (tests/release/)"
+package=$(tools/make-release.sh)
+tests/release/made_editor_test.sh "$package"
 
 step "fuzz: 60 s per target"; tools/fuzz.sh 60
 

@@ -82,6 +82,21 @@ TEST_F(dataAreaTest, refusesFilesThatCannotBeStoredOrDoNotFit) {
     EXPECT_FALSE(packDataArea({}, dataOrigin::gameFiles, 1024).ok());
 }
 
+// The game's own set must always fit, with room for larger files than any it
+// has: its database and 38 scenario definitions of twice the largest size.
+TEST(dataArea, holdsTheGameFilesWithRoomToSpare) {
+    const std::vector<std::uint8_t> equipment(21252, 1);
+    const std::vector<std::uint8_t> scenario(2 * 3485, 2);
+    std::vector<namedFile> files{{"PANZEQUP.EQP", equipment}};
+    for (int number = 1; number <= 38; ++number) {
+        files.push_back(
+            {"scenarios/GAME0" + std::string(number < 10 ? "0" : "") + std::to_string(number) + ".SCN", scenario});
+    }
+    const auto area = packDataArea(files, dataOrigin::gameFiles, dataAreaCapacity);
+    ASSERT_TRUE(area.ok()) << area.err().text();
+    EXPECT_TRUE(dataAreaFileSet::open(*area).ok());
+}
+
 // Each damage the reader must notice before it serves a byte.
 TEST_F(dataAreaTest, refusesADamagedAreaSayingWhatIsWrong) {
     struct damage {

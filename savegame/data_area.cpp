@@ -37,6 +37,10 @@ bool storablePath(std::string_view path) {
 
 error damaged(const std::string& detail) { return error("game data area is damaged: " + detail); }
 
+error damagedFile(std::size_t number, const std::string& path, std::string_view fault) {
+    return damaged("file " + std::to_string(number) + " (" + path + ") " + std::string(fault));
+}
+
 }  // namespace
 
 result<std::vector<std::uint8_t>> packDataArea(std::span<const namedFile> files, dataOrigin origin,
@@ -106,16 +110,15 @@ result<dataAreaFileSet> dataAreaFileSet::open(std::span<const std::uint8_t> area
         std::string path(entry.begin(), pathEnd);
         const std::size_t offset = readNumber(entry, pathField);
         const std::size_t size = readNumber(entry, pathField + 4);
-        const std::string which = "file " + std::to_string(i + 1);
         if (pathEnd == entry.begin() + pathField || !storablePath(path)) {
-            return damaged(which + " has no valid name");
+            return damaged("file " + std::to_string(i + 1) + " has no valid name");
         }
         if (offset < filesStart || offset > used || size > used - offset) {
-            return damaged(which + " (" + path + ") lies outside the area");
+            return damagedFile(i + 1, path, "lies outside the area");
         }
         if (std::any_of(set.entries_.begin(), set.entries_.end(),
                         [&path](const auto& other) { return other.path == path; })) {
-            return damaged(which + " (" + path + ") is listed twice");
+            return damagedFile(i + 1, path, "is listed twice");
         }
         set.entries_.push_back({std::move(path), area.subspan(offset, size)});
     }

@@ -14,6 +14,10 @@ constexpr std::size_t scenarioMinimumSize = 34;
 constexpr std::uint32_t typeBits = 0170000;
 constexpr std::uint32_t folderType = 0040000;
 
+error missingFile(const std::string& name, const std::string& folder) {
+    return error("missing file " + name + " in " + folder + " (any letter case)");
+}
+
 std::string scenarioName(int number) {
     std::string digits = std::to_string(number);
     return "GAME" + std::string(3 - digits.size(), '0') + digits + ".SCN";
@@ -109,7 +113,7 @@ result<gameFolder> readGameFolder(const std::string& folder, fileSystem& files) 
             return std::move(equipment).err();
         }
         if (!*equipment) {
-            return error("missing file PANZEQUP.EQP in " + dataFolder + " (any letter case)");
+            return missingFile("PANZEQUP.EQP", dataFolder);
         }
     }
 
@@ -151,7 +155,7 @@ result<gameFolder> readGameFolder(const std::string& folder, fileSystem& files) 
             return std::move(path).err();
         }
         if (!*path) {
-            return error("missing file " + name + " in " + dataFolder + " (any letter case)");
+            return missingFile(name, dataFolder);
         }
         auto bytes = readChecked(files, **path);
         if (!bytes) {

@@ -12,9 +12,12 @@ if [ ! -f "$build/compile_commands.json" ]; then
     cmake --preset native -B "$build" >/dev/null
 fi
 
-# The core as it builds on Linux; the Win32 file system needs the Windows
-# headers and is left to the compilers' warnings.
-files=(base/*.cpp platform/posix_file_system.cpp platform/temporary_name.cpp savegame/*.cpp edit/*.cpp report/*.cpp)
+# The core as it builds on Linux; the Win32 files need the Windows headers
+# and are left to the compilers' warnings.
+files=(base/*.cpp platform/posix_file_system.cpp platform/temporary_name.cpp edit/*.cpp report/*.cpp exe/*.cpp)
+for file in savegame/*.cpp; do
+    [[ $file == *_win32.cpp ]] || files+=("$file")
+done
 
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

@@ -1,6 +1,7 @@
-// Writes the seed corpus of both fuzz targets: a few descriptions of saves
+// Writes the seed corpus of the fuzz targets: a few descriptions of saves
 // like the test builder's, from the smallest to a large one, plus the refusals
-// at the length boundaries. Run: make_fuzz_corpus <corpus folder>
+// at the length boundaries; and a small game data area. Run: make_fuzz_corpus
+// <corpus folder>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "save_description.h"
+#include "savegame/data_area.h"
 
 namespace {
 
@@ -92,5 +94,16 @@ int main(int argc, char** argv) {
             }
         }
     }
-    return 0;
+
+    // A small area of three files, one of them the equipment database, so
+    // that the digest check is reached.
+    const std::vector<std::uint8_t> equipment{1, 2, 3, 4, 5};
+    const std::vector<std::uint8_t> scenario(40, 7);
+    const std::vector<vorlitane::namedFile> files{
+        {"PANZEQUP.EQP", equipment}, {"scenarios/GAME001.SCN", scenario}, {"scenarios/GAME002.SCN", {}}};
+    const auto area = vorlitane::packDataArea(files, vorlitane::dataOrigin::gameFiles, 512);
+    std::filesystem::create_directories(root / "fuzz_data_area");
+    std::ofstream out(root / "fuzz_data_area" / "three_files", std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(area->data()), static_cast<std::streamsize>(area->size()));
+    return out ? 0 : 1;
 }

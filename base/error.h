@@ -13,6 +13,7 @@ enum class errorCode {
     alreadyExists,
     accessDenied,
     notSupported,
+    busy,
 };
 
 // An error is a value: its own message plus an optional cause. A wrapped

@@ -45,14 +45,22 @@ struct scenario {
 };
 
 const std::vector<step> replaceSteps = {
-    {"createTemporary", outcome::unchanged}, {"readInfo", outcome::ignored},  // the save's mode
-    {"setMode", outcome::ignored},           {"write", outcome::unchanged},
-    {"flush", outcome::unchanged},           {"close", outcome::unchanged},
-    {"rename", outcome::replaceError},       {"remove", outcome::ignored},  // the temporary name, gone already
+    {"createTemporary", outcome::unchanged},
+    {"setMode", outcome::ignored},
+    {"write", outcome::unchanged},
+    {"flush", outcome::unchanged},
+    {"close", outcome::unchanged},
+    {"readInfo", outcome::replaceError},  // is the save still the file that was read?
+    {"rename", outcome::replaceError},
+    {"remove", outcome::ignored},  // the temporary name, gone already
+    {"close", outcome::ignored},   // the folder's lock
 };
 
 std::vector<step> edit(std::vector<step> backupSteps) {
-    std::vector<step> steps = {{"readFile", outcome::openError}, {"readInfo", outcome::checkError}};
+    std::vector<step> steps = {{"followLinks", outcome::openError},
+                               {"lockFolder", outcome::ignored},  // no lock: the check before the rename remains
+                               {"readFile", outcome::openError},
+                               {"readInfo", outcome::checkError}};
     steps.insert(steps.end(), backupSteps.begin(), backupSteps.end());
     steps.insert(steps.end(), replaceSteps.begin(), replaceSteps.end());
     return steps;
@@ -272,8 +280,8 @@ TEST_F(editFileFaultTest, aBackupThatAppearsDuringTheEditIsLeftAloneAndTheEditSt
         std::size_t appearsBeforeStep;
     };
     const race races[] = {
-        {"before the temporary file is moved to the backup's name", true, 8},
-        {"before the backup is created in place", false, 9},
+        {"before the temporary file is moved to the backup's name", true, 10},
+        {"before the backup is created in place", false, 11},
     };
     for (const auto& r : races) {
         SCOPED_TRACE(r.name);
@@ -295,18 +303,19 @@ TEST_F(editFileFaultTest, aBackupThatAppearsDuringTheEditIsLeftAloneAndTheEditSt
     }
 }
 
-TEST_F(editFileFaultTest, windowsRulesForReadOnlyAndOpenSaves) {
-    struct windowsCase {
+TEST_F(editFileFaultTest, readOnlyAndOpenSavesAreRefusedAlikeOnBothRules) {
+    struct refusedCase {
         const char* name;
         bool windowsRules;
         std::uint32_t mode;
         bool heldOpen;
-        bool replaced;
+        bool backupMade;  // a read-only save is refused before anything is written
     };
-    const windowsCase cases[] = {
-        {"a read-only save cannot be replaced on Windows", true, 0444, false, false},
-        {"a save held open by another program cannot be replaced on Windows", true, 0644, true, false},
-        {"a read-only save is replaced on POSIX and stays read-only", false, 0444, false, true},
+    const refusedCase cases[] = {
+        {"a read-only save on Windows", true, 0444, false, false},
+        {"a read-only save on POSIX", false, 0444, false, false},
+        {"a save without owner write on POSIX", false, 0464, false, false},
+        {"a save held open by another program on Windows", true, 0644, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -319,18 +328,18 @@ TEST_F(editFileFaultTest, windowsRulesForReadOnlyAndOpenSaves) {
 
         auto edited = runEdit(files);
 
+        ASSERT_FALSE(edited.ok());
+        EXPECT_EQ(edited.err().text().rfind("could not replace save file: ", 0), 0u) << edited.err().text();
+        ASSERT_NE(edited.err().cause(), nullptr);
+        EXPECT_EQ(edited.err().cause()->code(), errorCode::accessDenied);
+        EXPECT_EQ(files.contents(savePath), original_);
         EXPECT_EQ(files.modeOf(savePath), c.mode);
-        EXPECT_EQ(files.contents(backupPath), original_);
+        EXPECT_EQ(files.exists(backupPath), c.backupMade);
         EXPECT_EQ(files.temporaryPaths(), std::vector<std::string>{});
-        if (c.replaced) {
-            ASSERT_TRUE(edited.ok()) << edited.err().text();
-            EXPECT_EQ(files.contents(savePath), edited_);
-        } else {
-            ASSERT_FALSE(edited.ok());
-            EXPECT_EQ(edited.err().text().rfind("could not replace save file: ", 0), 0u) << edited.err().text();
-            ASSERT_NE(edited.err().cause(), nullptr);
-            EXPECT_EQ(edited.err().cause()->code(), errorCode::accessDenied);
-            EXPECT_EQ(files.contents(savePath), original_);
+        if (!c.backupMade) {
+            EXPECT_EQ(edited.err().text(),
+                      "could not replace save file: replace " + savePath + ": the file is read-only");
+            EXPECT_EQ(files.operations(), (std::vector<std::string>{"followLinks", "lockFolder", "readFile", "close"}));
         }
     }
 }
@@ -378,9 +387,11 @@ TEST_F(editFileFaultTest, refusalsAndNoOpEditsWriteNothing) {
         {"saves/pbm.sv0", "play-by-email files are not supported", {}},
         {"saves\\PbM.Sv1", "play-by-email files are not supported", {}},
         {"PBM.SV2", "play-by-email files are not supported", {}},
-        {"saves/GAME.SV9", "cannot open saved game: cannot read saves/GAME.SV9: no such file", {"readFile"}},
-        {"saves/BROKEN.SV1", "save file is too short", {"readFile"}},
-        {"saves/DONE.SV1", "", {"readFile"}},
+        {"saves/GAME.SV9",
+         "cannot open saved game: cannot read saves/GAME.SV9: no such file",
+         {"followLinks", "lockFolder", "readFile", "close"}},
+        {"saves/BROKEN.SV1", "save file is too short", {"followLinks", "lockFolder", "readFile", "close"}},
+        {"saves/DONE.SV1", "", {"followLinks", "lockFolder", "readFile", "close"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("'" + c.path + "'");

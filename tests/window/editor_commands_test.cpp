@@ -43,13 +43,15 @@ class failingReads final : public fileSystem {
 public:
     failingReads(fileSystem& real, int readsAllowed) : real_(real), readsLeft_(readsAllowed) {}
 
-    result<std::vector<std::uint8_t>> readFile(const std::string& path) override {
+    result<fileContents> readFileAndInfo(const std::string& path) override {
         if (readsLeft_-- <= 0) {
             return error("read refused by the test");
         }
-        return real_.readFile(path);
+        return real_.readFileAndInfo(path);
     }
     result<fileInfo> readInfo(const std::string& path) override { return real_.readInfo(path); }
+    result<std::string> followLinks(const std::string& path) override { return real_.followLinks(path); }
+    result<fileHandle> lockFolder(const std::string& folder) override { return real_.lockFolder(folder); }
     result<fileHandle> createExclusive(const std::string& path, std::uint32_t mode) override {
         return real_.createExclusive(path, mode);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/path.h"
 #include "cli/arguments.h"
 #include "cli/info_table.h"
 #include "edit/edit_file.h"
@@ -58,21 +59,52 @@ int showInfo(const std::string& path, std::ostream& out, std::ostream& err, file
     return exitSuccess;
 }
 
+// A glob such as GAME.SV* takes the backups in too; editing one would lose
+// the original it keeps.
+bool isBackupName(const std::string& path) {
+    const std::string upper = upperCaseAscii(path);
+    return upper.size() >= 4 && upper.compare(upper.size() - 4, 4, ".BAK") == 0;
+}
+
 int editSaves(editAction action, const std::vector<std::string>& paths, std::ostream& out, std::ostream& err,
               fileSystem& files, gameData& data) {
     const editCommand& command = commandFor(action);
     int status = exitSuccess;
     for (const std::string& path : paths) {
-        const auto changes = editFile(path, action, files, data);
-        if (!changes) {
-            reportFailure(err, path, changes.err());
+        if (isBackupName(path)) {
+            reportFailure(err, path, error("a backup (.bak) is never edited; edit the save beside it"));
             status = exitSaveFailed;
             continue;
         }
-        const std::string report = *changes == 0 ? std::string(noChangesBoxText) : editReport(command, *changes, path);
-        out << path << ": " << oneLine(report) << '\n' << std::flush;
+        const auto outcome = editSave(path, action, files, data);
+        if (!outcome) {
+            reportFailure(err, path, outcome.err());
+            status = exitSaveFailed;
+            continue;
+        }
+        // A link names the file that was changed, and its backup lies beside that file.
+        const std::string subject = outcome->savePath == path ? path : path + " -> " + outcome->savePath;
+        const std::string report = outcome->changes == 0 ? std::string(noChangesBoxText)
+                                                         : editReport(command, outcome->changes, outcome->savePath);
+        out << subject << ": " << oneLine(report) << '\n' << std::flush;
     }
     return status;
+}
+
+int runCommand(const pgsaveCommand& command, std::ostream& out, std::ostream& err, fileSystem& files, gameData& data) {
+    switch (command.what) {
+    case pgsaveCommand::kind::help:
+        out << usageText() << std::flush;
+        return exitSuccess;
+    case pgsaveCommand::kind::version:
+        out << "pgsave " << VORLITANE_VERSION << '\n' << std::flush;
+        return exitSuccess;
+    case pgsaveCommand::kind::info:
+        return showInfo(command.saves.front(), out, err, files, data);
+    case pgsaveCommand::kind::edit:
+        break;
+    }
+    return editSaves(command.action, command.saves, out, err, files, data);
 }
 
 }  // namespace
@@ -84,19 +116,13 @@ int runPgsave(const std::vector<std::string>& args, std::ostream& out, std::ostr
         err << "pgsave: " << command.err().text() << "; try 'pgsave --help'\n" << std::flush;
         return exitUsage;
     }
-    switch (command->what) {
-    case pgsaveCommand::kind::help:
-        out << usageText() << std::flush;
-        return exitSuccess;
-    case pgsaveCommand::kind::version:
-        out << "pgsave " << VORLITANE_VERSION << '\n' << std::flush;
-        return exitSuccess;
-    case pgsaveCommand::kind::info:
-        return showInfo(command->saves.front(), out, err, files, data);
-    case pgsaveCommand::kind::edit:
-        break;
+    const int status = runCommand(*command, out, err, files, data);
+    // Output that was lost (a full disk, a closed pipe) is no success.
+    if (!out.good()) {
+        err << "pgsave: cannot write the output\n" << std::flush;
+        return exitSaveFailed;
     }
-    return editSaves(command->action, command->saves, out, err, files, data);
+    return err.good() ? status : exitSaveFailed;
 }
 
 }  // namespace vorlitane

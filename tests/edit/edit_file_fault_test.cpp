@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -301,6 +304,85 @@ TEST_F(editFileFaultTest, aBackupThatAppearsDuringTheEditIsLeftAloneAndTheEditSt
         EXPECT_EQ(files.contents(savePath), original_);
         expectNothingLeftOpenOrBehind(files);
     }
+}
+
+// Another program (the game, a second editor) writing the save after it was
+// read: replacing it would undo that write.
+TEST_F(editFileFaultTest, aSaveWrittenByAnotherProgramDuringTheEditIsNotReplaced) {
+    const std::vector<std::uint8_t> theirs = [&] {
+        auto bytes = original_;
+        bytes.back() ^= 0xFF;
+        return bytes;
+    }();
+    struct writer {
+        const char* name;
+        std::function<void(fakeFileSystem&)> write;
+        std::string expected;
+        std::optional<std::vector<std::uint8_t>> left;  // the save afterwards
+    };
+    const std::vector<writer> writers = {
+        {"replaced by a new file", [&](fakeFileSystem& files) { files.putFile(savePath, theirs, saveMode); },
+         "the save changed while it was being edited; nothing was written", theirs},
+        {"rewritten in place", [&](fakeFileSystem& files) { files.overwrite(savePath, theirs); },
+         "the save changed while it was being edited; nothing was written", theirs},
+        {"rewritten in place with the same bytes", [&](fakeFileSystem& files) { files.overwrite(savePath, original_); },
+         "the save changed while it was being edited; nothing was written", original_},
+        {"removed", [&](fakeFileSystem& files) { static_cast<void>(files.remove(savePath)); },
+         "could not replace save file: cannot read information of " + savePath + ": no such file", std::nullopt},
+    };
+    const scenario firstEdit = scenarios().front();
+    const auto names = operationNames(firstEdit.steps);
+    const auto read = std::find(names.begin(), names.end(), "readFile") - names.begin();
+    const auto replace = std::find(names.begin(), names.end(), "rename") - names.begin();
+    for (const writer& w : writers) {
+        // Just after the read, and at every step up to the check before the rename.
+        for (auto step = read + 1; step < replace; ++step) {
+            SCOPED_TRACE(std::string(w.name) + " before " + names[static_cast<std::size_t>(step)] + ", step " +
+                         std::to_string(step + 1));
+            fakeFileSystem files;
+            setUp(files, firstEdit);
+            files.beforeOperation(static_cast<std::size_t>(step) + 1, [&] { w.write(files); });
+
+            auto edited = runEdit(files);
+
+            ASSERT_FALSE(edited.ok());
+            EXPECT_EQ(edited.err().text(), w.expected);
+            EXPECT_EQ(files.contents(savePath), w.left);
+            EXPECT_EQ(files.contents(backupPath), original_);
+            expectNothingLeftOpenOrBehind(files);
+        }
+    }
+}
+
+TEST_F(editFileFaultTest, aSecondEditInTheSameFolderIsTurnedAwayBeforeItReads) {
+    fakeFileSystem files;
+    files.putFile(savePath, original_, saveMode);
+    files.holdFolderLock("saves");
+
+    auto edited = runEdit(files);
+
+    ASSERT_FALSE(edited.ok());
+    EXPECT_EQ(edited.err().text(), "another edit of a save in this folder is under way; nothing was written");
+    EXPECT_EQ(edited.err().code(), errorCode::busy);
+    EXPECT_EQ(files.operations(), (std::vector<std::string>{"followLinks", "lockFolder"}));
+    EXPECT_EQ(files.contents(savePath), original_);
+    EXPECT_FALSE(files.exists(backupPath));
+}
+
+TEST_F(editFileFaultTest, aLinkIsFollowedAndTheFileItNamesIsEditedBesideItself) {
+    fakeFileSystem files;
+    files.putFile("real/GAME.SV1", original_, saveMode);
+    files.putLink(savePath, "real/GAME.SV1");
+
+    auto edited = editSave(savePath, actionHealToTen, files, data_);
+
+    ASSERT_TRUE(edited.ok()) << edited.err().text();
+    EXPECT_EQ(edited->changes, 1);
+    EXPECT_EQ(edited->savePath, "real/GAME.SV1");
+    EXPECT_EQ(files.contents("real/GAME.SV1"), edited_);
+    EXPECT_EQ(files.contents("real/GAME.SV1.bak"), original_);
+    EXPECT_FALSE(files.exists(backupPath));
+    expectNothingLeftOpenOrBehind(files);
 }
 
 TEST_F(editFileFaultTest, readOnlyAndOpenSavesAreRefusedAlikeOnBothRules) {

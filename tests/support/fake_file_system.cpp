@@ -47,7 +47,8 @@ std::string fakeFileSystem::key(const std::string& path) {
 }
 
 std::shared_ptr<fakeFileSystem::node> fakeFileSystem::find(const std::string& path) const {
-    const auto found = names_.find(key(path));
+    const auto link = links_.find(key(path));
+    const auto found = names_.find(link == links_.end() ? key(path) : key(link->second));
     return found == names_.end() ? nullptr : found->second;
 }
 

@@ -45,8 +45,9 @@ public:
     // Another program writing into the file in place: same file, new
     // contents and a new modification time.
     void overwrite(const std::string& path, std::vector<std::uint8_t> bytes);
-    // A symbolic link: followLinks gives `target` for `path`. The other
-    // operations take no links.
+    // A symbolic link: followLinks gives `target` for `path`, reads through
+    // `path` see the target; renaming, linking and removing take the name
+    // itself, as a link is only replaced as a whole.
     void putLink(const std::string& path, std::string target);
     // Another editor of this program holding the lock of `folder`.
     void holdFolderLock(const std::string& folder);

@@ -371,5 +371,20 @@ TEST_F(editorTest, idsOutsideTheCommandTableDoNothingOnceASaveIsSelected) {
     EXPECT_FALSE(files_.exists(pathOf("GAME.SV1.bak")));
 }
 
+// The box names the backup that was made: beside the file a link leads to.
+TEST_F(editorTest, anEditThroughALinkNamesTheBackupOfTheFileItLeadsTo) {
+    files_.putFile("/elsewhere/GAME.SV4", sampleSave());
+    files_.putLink(pathOf("MINE.SV1"), "/elsewhere/GAME.SV4");
+    editor commands(screen_, files_, data_);
+    select(commands, pathOf("MINE.SV1"));
+
+    commands.executeAction(idResetTurn);
+
+    ASSERT_FALSE(screen_.events.empty());
+    EXPECT_EQ(screen_.events.back(), "info: Current turn reset to 1.\n\nOriginal backup: GAME.SV4.bak");
+    EXPECT_EQ(files_.contents("/elsewhere/GAME.SV4.bak"), sampleSave());
+    EXPECT_FALSE(files_.exists(pathOf("MINE.SV1.bak")));
+}
+
 }  // namespace
 }  // namespace vorlitane

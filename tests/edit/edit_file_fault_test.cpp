@@ -469,6 +469,8 @@ TEST_F(editFileFaultTest, refusalsAndNoOpEditsWriteNothing) {
         {"saves/pbm.sv0", "play-by-email files are not supported", {}},
         {"saves\\PbM.Sv1", "play-by-email files are not supported", {}},
         {"PBM.SV2", "play-by-email files are not supported", {}},
+        {"saves/pbm.sv1", "play-by-email files are not supported", {}},
+        {"dir/PBM.x", "play-by-email files are not supported", {}},
         {"saves/GAME.SV9",
          "cannot open saved game: cannot read saves/GAME.SV9: no such file",
          {"followLinks", "lockFolder", "readFile", "close"}},
@@ -481,6 +483,8 @@ TEST_F(editFileFaultTest, refusalsAndNoOpEditsWriteNothing) {
         files.putFile("saves/pbm.sv0", original_);
         files.putFile("saves\\PbM.Sv1", original_);
         files.putFile("PBM.SV2", original_);
+        files.putFile("saves/pbm.sv1", original_);
+        files.putFile("dir/PBM.x", original_);
         files.putFile("saves/BROKEN.SV1", std::vector<std::uint8_t>(24005, 1));
         files.putFile("saves/DONE.SV1", edited_);
         const auto before = files.paths();
@@ -496,6 +500,27 @@ TEST_F(editFileFaultTest, refusalsAndNoOpEditsWriteNothing) {
         }
         EXPECT_EQ(files.operations(), c.operations);
         EXPECT_EQ(files.paths(), before);
+    }
+}
+
+// Only the blank test trims: the name is used exactly as given, and only
+// "PBM." at the very start of the file name marks a play-by-email save.
+TEST_F(editFileFaultTest, namesThatLookOddAreEditedAsGiven) {
+    for (const std::string path :
+         {" saves/GAME.SV1 ", "saves/PBMX.SV1", "saves/XPBM.SV1", "pbm/GAME.SV1", "saves/GAME.PBM", "saves/PBM"}) {
+        SCOPED_TRACE("'" + path + "'");
+        fakeFileSystem files;
+        files.putFile(path, original_, saveMode);
+        files.putFile(savePath, original_, saveMode);
+
+        auto edited = editFile(path, actionHealToTen, files, data_);
+
+        ASSERT_TRUE(edited.ok()) << edited.err().text();
+        EXPECT_EQ(*edited, 1);
+        EXPECT_EQ(files.contents(path), edited_);
+        EXPECT_EQ(files.contents(path + ".bak"), original_);
+        EXPECT_EQ(files.contents(savePath), original_) << "another file was edited";
+        EXPECT_FALSE(files.exists(savePath + ".bak"));
     }
 }
 

@@ -249,6 +249,22 @@ TEST_F(editFileRealTest, aSaveHeldOpenWithoutDeleteSharingIsNotReplaced) {
 
 #endif
 
+#ifdef _WIN32
+// A save the player hid stays hidden (and a system file a system file).
+TEST_F(editFileRealTest, theEditedSaveKeepsItsHiddenAndSystemAttributes) {
+    constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    ASSERT_TRUE(SetFileAttributesW(save_.c_str(), kept));
+    if ((GetFileAttributesW(save_.c_str()) & kept) != kept) {
+        GTEST_SKIP() << "this file system keeps no hidden or system attribute";
+    }
+    auto edited = edit(save_, actionHealToTen);
+    ASSERT_TRUE(edited.ok()) << edited.err().text();
+    EXPECT_EQ(readBytes(save_), transformed(original_, actionHealToTen));
+    EXPECT_EQ(GetFileAttributesW(save_.c_str()) & kept, kept);
+    expectOnlyInFolder({"GAME.SV3", "GAME.SV3.bak"});
+}
+#endif
+
 // Windows refuses to replace a read-only file; POSIX would, and wine does.
 // Refused alike everywhere, before the backup.
 TEST_F(editFileRealTest, aReadOnlySaveIsRefusedBeforeAnythingIsWritten) {

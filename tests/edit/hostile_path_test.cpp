@@ -98,6 +98,8 @@ protected:
             folder.write("GAME.SV1", save_);
             holder held;
             const std::string path = c.prepare(folder, held);
+            std::error_code noStatus;  // devices such as CON may have none
+            const bool link = fs::is_symlink(nativePath(path), noStatus);
             const auto before = folder.names();
             const auto saveFile = nativePath(folder.at("GAME.SV1"));
             std::error_code ignored;  // a link loop has no status
@@ -113,6 +115,7 @@ protected:
                 ASSERT_TRUE(summary.ok()) << summary.err().text();
                 ASSERT_TRUE(edited.ok()) << edited.err().text();
                 EXPECT_EQ(*edited, 1);
+                EXPECT_EQ(fs::is_symlink(nativePath(path), noStatus), link) << "a link was replaced by a copy";
             } else {
                 EXPECT_EQ(summary.ok(), c.saveReadable);
                 ASSERT_FALSE(edited.ok());

@@ -14,6 +14,7 @@ enum class errorCode {
     accessDenied,
     notSupported,
     invalidSave,  // the bytes do not have the layout of a save the game data allows
+    busy,
 };
 
 // An error is a value: its own message plus an optional cause. A wrapped

@@ -142,7 +142,7 @@ std::string usageText() {
         "Shows and edits saved games of Panzer General (GAME.SV*) in place,\n"
         "like the Vorlitane editor window. The first edit that changes a save\n"
         "keeps the original beside it as SAVE.bak; a later edit never replaces it.\n"
-        "Play-by-email saves (PBM.*) are refused.\n"
+        "Play-by-email saves (PBM.*) and backups (*.bak) are refused.\n"
         "\n"
         "  info          the scenario, the turn and the current units\n";
     for (const actionName& entry : actionTable) {
@@ -165,7 +165,8 @@ std::string usageText() {
         "\n"
         "Exit status: 0 when every save was read or edited (also when nothing needed\n"
         "changing) and every file was written, 1 when any save, editor or output\n"
-        "failed, 2 for a wrong command line or a game folder without usable files.\n";
+        "failed or the output could not be written, 2 for a wrong command line or\n"
+        "a game folder without usable files.\n";
     return text;
 }
 

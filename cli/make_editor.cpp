@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "edit/edit_file.h"
+#include "edit/save_replacement.h"
 #include "exe/editor_exe.h"
 #include "savegame/game_folder.h"
 
@@ -11,8 +11,6 @@ namespace vorlitane {
 namespace {
 
 constexpr std::uint32_t permissionBits = 0777;
-constexpr std::uint32_t folderType = 0040000;
-constexpr std::uint32_t typeBits = 0170000;
 
 int fail(std::ostream& err, const std::string& subject, const std::string& text, int status) {
     err << "pgsave: " << subject << ": " << text << '\n' << std::flush;
@@ -46,12 +44,17 @@ int makeEditor(const std::string& gameFolder, const std::string& output, const s
     }
 
     std::uint32_t mode = 0755;
-    if (const auto info = files.readInfo(templatePath)) {
-        mode = info->mode & permissionBits;
+    const auto templateInfo = files.readInfo(templatePath);
+    if (templateInfo) {
+        mode = templateInfo->mode & permissionBits;
     }
     if (const auto existing = files.readInfo(output)) {
-        if ((existing->mode & typeBits) == folderType) {
+        if ((existing->mode & fileTypeBits) == folderType) {
             return fail(err, output, "is a folder; name the editor file to write", exitSaveFailed);
+        }
+        // Under any name or link: the released editor must stay as it is.
+        if (templateInfo && existing->identity == templateInfo->identity) {
+            return fail(err, output, "is the editor it would be made from; name another file", exitSaveFailed);
         }
     }
     if (auto written = replaceFile(files, output, editor->withDataArea(*area), mode); !written) {

@@ -82,17 +82,34 @@ int showInfo(const std::string& path, std::ostream& out, saveReader& reader) {
     return exitSuccess;
 }
 
+// A glob such as GAME.SV* takes the backups in too; editing one would lose
+// the original it keeps.
+bool isBackupName(const std::string& path) {
+    const std::string upper = upperCaseAscii(path);
+    return upper.size() >= 4 && upper.compare(upper.size() - 4, 4, ".BAK") == 0;
+}
+
+const error backupRefused("a backup (.bak) is never edited; edit the save beside it");
+
 int editSaves(editAction action, const std::vector<std::string>& paths, std::ostream& out, saveReader& reader) {
     int status = exitSuccess;
     for (const std::string& path : paths) {
-        const auto changes = editFile(path, action, reader.files(), reader.data());
-        if (!changes) {
-            reader.reportFailure(path, changes.err());
+        if (isBackupName(path)) {
+            reader.reportFailure(path, backupRefused);
             status = exitSaveFailed;
             continue;
         }
-        const std::string report = *changes == 0 ? std::string(noChangesText) : editReport(action, *changes, path);
-        out << path << ": " << oneLine(report) << '\n' << std::flush;
+        const auto outcome = editSave(path, action, reader.files(), reader.data());
+        if (!outcome) {
+            reader.reportFailure(path, outcome.err());
+            status = exitSaveFailed;
+            continue;
+        }
+        // A link names the file that was changed, and its backup lies beside that file.
+        const std::string subject = outcome->savePath == path ? path : path + " -> " + outcome->savePath;
+        const std::string report = outcome->changes == 0 ? std::string(noChangesText)
+                                                         : editReport(action, outcome->changes, outcome->savePath);
+        out << subject << ": " << oneLine(report) << '\n' << std::flush;
     }
     return status;
 }
@@ -100,40 +117,39 @@ int editSaves(editAction action, const std::vector<std::string>& paths, std::ost
 int restoreSaves(const std::vector<std::string>& paths, std::ostream& out, saveReader& reader) {
     int status = exitSuccess;
     for (const std::string& path : paths) {
+        if (isBackupName(path)) {
+            reader.reportFailure(path, backupRefused);
+            status = exitSaveFailed;
+            continue;
+        }
         const auto restored = restoreBackup(path, reader.files(), reader.data());
         if (!restored) {
             reader.reportFailure(path, restored.err());
             status = exitSaveFailed;
             continue;
         }
-        const std::string backup = std::string(lastPathElement(path)) + backupSuffix;
-        out << path << ": "
-            << (*restored == restoreOutcome::restored ? "Restored from " + backup + "."
-                                                      : "Already the same as " + backup + "; nothing written.")
+        const std::string subject = restored->savePath == path ? path : path + " -> " + restored->savePath;
+        const std::string backup = std::string(lastPathElement(restored->savePath)) + backupSuffix;
+        out << subject << ": "
+            << (restored->outcome == restoreOutcome::restored ? "Restored from " + backup + "."
+                                                              : "Already the same as " + backup + "; nothing written.")
             << '\n'
             << std::flush;
     }
     return status;
 }
 
-}  // namespace
-
-int runPgsave(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const pgsaveSetup& setup) {
-    const auto command = parseArguments(args);
-    if (!command) {
-        err << "pgsave: " << command.err().text() << "; try 'pgsave --help'\n" << std::flush;
-        return exitUsage;
-    }
-    switch (command->what) {
+int runCommand(const pgsaveCommand& command, std::ostream& out, std::ostream& err, const pgsaveSetup& setup) {
+    switch (command.what) {
     case pgsaveCommand::kind::help:
         out << usageText() << std::flush;
         return exitSuccess;
     case pgsaveCommand::kind::version:
         out << "pgsave " << VORLITANE_VERSION << "\nGame data built in: " << setup.builtinDescription << '\n'
             << std::flush;
-        return command->fromEditor ? describeEditor(*command->fromEditor, out, err, setup.files) : exitSuccess;
+        return command.fromEditor ? describeEditor(*command.fromEditor, out, err, setup.files) : exitSuccess;
     case pgsaveCommand::kind::makeEditor:
-        return makeEditor(command->operands[0], command->operands[1], command->fromEditor.value_or(setup.defaultEditor),
+        return makeEditor(command.operands[0], command.operands[1], command.fromEditor.value_or(setup.defaultEditor),
                           out, err, setup.files);
     case pgsaveCommand::kind::info:
     case pgsaveCommand::kind::edit:
@@ -144,10 +160,10 @@ int runPgsave(const std::vector<std::string>& args, std::ostream& out, std::ostr
     // The player's own files, checked before any save is touched.
     std::optional<gameFolder> folder;
     std::optional<gameData> folderData;
-    if (command->gameDataFolder) {
-        auto read = readGameFolder(*command->gameDataFolder, setup.files);
+    if (command.gameDataFolder) {
+        auto read = readGameFolder(*command.gameDataFolder, setup.files);
         if (!read) {
-            err << "pgsave: " << *command->gameDataFolder << ": " << read.err().text() << '\n' << std::flush;
+            err << "pgsave: " << *command.gameDataFolder << ": " << read.err().text() << '\n' << std::flush;
             return exitUsage;
         }
         folder.emplace(std::move(*read));
@@ -155,14 +171,31 @@ int runPgsave(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     saveReader reader(err, setup.files, folderData ? *folderData : setup.builtinData,
                       !folderData && setup.builtinIsStandIn);
-    switch (command->what) {
+    switch (command.what) {
     case pgsaveCommand::kind::info:
-        return showInfo(command->operands.front(), out, reader);
+        return showInfo(command.operands.front(), out, reader);
     case pgsaveCommand::kind::restore:
-        return restoreSaves(command->operands, out, reader);
+        return restoreSaves(command.operands, out, reader);
     default:
-        return editSaves(command->action, command->operands, out, reader);
+        return editSaves(command.action, command.operands, out, reader);
     }
+}
+
+}  // namespace
+
+int runPgsave(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const pgsaveSetup& setup) {
+    const auto command = parseArguments(args);
+    if (!command) {
+        err << "pgsave: " << command.err().text() << "; try 'pgsave --help'\n" << std::flush;
+        return exitUsage;
+    }
+    const int status = runCommand(*command, out, err, setup);
+    // Output that was lost (a full disk, a closed pipe) is no success.
+    if (!out.good()) {
+        err << "pgsave: cannot write the output\n" << std::flush;
+        return exitSaveFailed;
+    }
+    return err.good() ? status : exitSaveFailed;
 }
 
 }  // namespace vorlitane

@@ -16,7 +16,7 @@ consoleStream::buffer::buffer(which stream)
     console_ = handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE && GetConsoleMode(handle_, &mode) != 0;
 }
 
-consoleStream::buffer::~buffer() { writePending(); }
+consoleStream::buffer::~buffer() { static_cast<void>(writePending()); }
 
 // Unbuffered as far as std::streambuf knows: every character arrives here and
 // whole lines go out, so a UTF-8 sequence is never split between two writes.
@@ -25,30 +25,34 @@ consoleStream::buffer::int_type consoleStream::buffer::overflow(int_type c) {
         return traits_type::not_eof(c);
     }
     pending_.push_back(traits_type::to_char_type(c));
-    if (c == '\n') {
-        writePending();
+    if (c == '\n' && !writePending()) {
+        return traits_type::eof();  // the stream turns bad: pgsave's exit status tells
     }
     return c;
 }
 
-int consoleStream::buffer::sync() {
-    writePending();
-    return 0;
-}
+int consoleStream::buffer::sync() { return writePending() ? 0 : -1; }
 
-void consoleStream::buffer::writePending() {
-    if (pending_.empty() || handle_ == nullptr || handle_ == INVALID_HANDLE_VALUE) {
+bool consoleStream::buffer::writePending() {
+    if (pending_.empty()) {
+        return true;
+    }
+    if (handle_ == nullptr || handle_ == INVALID_HANDLE_VALUE) {
         pending_.clear();
-        return;
+        return false;  // started without this stream: the text is lost
     }
     DWORD written = 0;
+    bool whole = false;
     if (console_) {
         const std::wstring wide = toUtf16<wchar_t>(pending_);
-        WriteConsoleW(handle_, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+        whole = WriteConsoleW(handle_, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0 &&
+                written == wide.size();
     } else {
-        WriteFile(handle_, pending_.data(), static_cast<DWORD>(pending_.size()), &written, nullptr);
+        whole = WriteFile(handle_, pending_.data(), static_cast<DWORD>(pending_.size()), &written, nullptr) != 0 &&
+                written == pending_.size();
     }
     pending_.clear();
+    return whole;
 }
 
 }  // namespace vorlitane

@@ -28,7 +28,8 @@ private:
         int sync() override;
 
     private:
-        void writePending();
+        // False when the characters could not be written.
+        bool writePending();
 
         void* handle_;
         bool console_ = false;

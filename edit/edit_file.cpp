@@ -1,8 +1,12 @@
 // Life of the files that one editFile call touches.
 //
-//   The save P      Read whole once. Afterwards either as it was, or replaced
-//                   whole by renaming a flushed and closed temporary file over
-//                   it: never half-written.
+//   The save P      A link at P is followed once; P below is the file it
+//                   names. The folder is locked against other edits from
+//                   before the read until after the rename. P is read whole
+//                   once. Afterwards either as it was, or replaced whole by
+//                   renaming a flushed and closed temporary file over it:
+//                   never half-written, and only when P is still the file
+//                   that was read (same identity, size and time).
 //
 //   The backup      P + ".bak", made by the first edit that changes P and
 //                   never opened, compared or replaced afterwards:
@@ -27,63 +31,16 @@
 //                   (nothing is left under the name once it was renamed).
 #include "edit/edit_file.h"
 
-#include <optional>
 #include <utility>
-#include <vector>
 
 #include "base/path.h"
+#include "edit/replacement_steps.h"
 
 namespace vorlitane {
 
 namespace {
 
 constexpr std::uint32_t ownerOnly = 0600;
-constexpr std::uint32_t permissionBits = 0777;
-
-// Closes a file that is still open and removes its name when the scope ends,
-// ignoring both outcomes: the error that made the caller leave is the one it
-// reports.
-class cleanupGuard {
-public:
-    cleanupGuard(fileSystem& files, std::string path, fileHandle handle)
-        : files_(files), path_(std::move(path)), handle_(handle) {}
-    cleanupGuard(const cleanupGuard&) = delete;
-    cleanupGuard& operator=(const cleanupGuard&) = delete;
-    ~cleanupGuard() {
-        if (handle_) {
-            static_cast<void>(files_.close(*handle_));
-        }
-        if (remove_) {
-            static_cast<void>(files_.remove(path_));
-        }
-    }
-
-    // The file is no longer open: a failed close must not be repeated.
-    fileHandle release() {
-        const fileHandle handle = *handle_;
-        handle_.reset();
-        return handle;
-    }
-    void keep() { remove_ = false; }
-
-private:
-    fileSystem& files_;
-    std::string path_;
-    std::optional<fileHandle> handle_;
-    bool remove_ = true;
-};
-
-// Write, flush and close an open file; the guard closes it on a failure.
-result<void> writeFlushClose(fileSystem& files, cleanupGuard& guard, fileHandle file,
-                             std::span<const std::uint8_t> bytes) {
-    if (auto written = files.write(file, bytes); !written) {
-        return std::move(written).err();
-    }
-    if (auto flushed = files.flush(file); !flushed) {
-        return std::move(flushed).err();
-    }
-    return files.close(guard.release());
-}
 
 // Makes `backupPath` hold `original` in full, or leaves it absent: the bytes
 // go to a temporary file that takes the name only if it is still free.
@@ -110,83 +67,57 @@ result<void> createBackup(fileSystem& files, const std::string& folder, const st
 
 }  // namespace
 
-result<std::int64_t> editFile(const std::string& path, editAction action, fileSystem& files, gameData& data) {
-    if (trimWhiteSpace(path).empty()) {
-        return error("please select a saved game first");
+result<editOutcome> editSave(const std::string& path, editAction action, fileSystem& files, gameData& data) {
+    auto savePath = resolveSave(path, files);
+    if (!savePath) {
+        return std::move(savePath).err();
     }
-    if (upperCaseAscii(lastPathElement(path)).rfind("PBM.", 0) == 0) {
-        return error("play-by-email files are not supported");
+    const std::string folder = folderOf(*savePath);
+    auto lock = folderLock::take(files, folder);
+    if (!lock) {
+        return std::move(lock).err();
     }
-    auto original = files.readFile(path);
+
+    auto original = files.readFileAndInfo(*savePath);
     if (!original) {
         return error::wrap("cannot open saved game", std::move(original).err());
     }
-    auto edited = transformSave(*original, action, data);
+    auto edited = transformSave(original->bytes, action, data);
     if (!edited) {
         return std::move(edited).err();
     }
     if (edited->changes == 0) {
-        return std::int64_t{0};
+        return editOutcome{0, *savePath};
+    }
+    if (auto refused = refuseReadOnly(*savePath, original->info); !refused) {
+        return std::move(refused).err();
     }
 
-    const std::string folder = folderOf(path);
-    const std::string backupPath = path + backupSuffix;
+    const std::string backupPath = *savePath + backupSuffix;
     if (auto backupInfo = files.readInfo(backupPath); !backupInfo) {
         if (backupInfo.err().code() != errorCode::notFound) {
             return error::wrap("cannot check backup", std::move(backupInfo).err());
         }
-        if (auto made = createBackup(files, folder, backupPath, *original); !made) {
+        if (auto made = createBackup(files, folder, backupPath, original->bytes); !made) {
             return error::wrap("cannot create backup", std::move(made).err());
         }
+    } else if ((backupInfo->mode & fileTypeBits) != regularFileType) {
+        // A folder or a device under the backup's name holds no backup.
+        return error::wrap("cannot check backup", error(backupPath + ": not a regular file"));
     }
 
-    auto temporary = files.createTemporary(folder, temporaryPrefix, temporarySuffix);
-    if (!temporary) {
-        return std::move(temporary).err();
+    if (auto replaced = replaceUnchangedSave(files, *savePath, original->info, edited->bytes); !replaced) {
+        return std::move(replaced).err();
     }
-    cleanupGuard guard(files, temporary->path, temporary->handle);
-    // The replaced save keeps its permissions; failing to copy them is no
-    // reason to refuse the edit.
-    if (auto saveInfo = files.readInfo(path)) {
-        static_cast<void>(files.setMode(temporary->handle, saveInfo->mode & permissionBits));
-    }
-    if (auto written = writeFlushClose(files, guard, temporary->handle, edited->bytes); !written) {
-        return std::move(written).err();
-    }
-    if (auto replaced = files.rename(temporary->path, path); !replaced) {
-        return error::wrap("could not replace save file", std::move(replaced).err());
-    }
-    return edited->changes;
+    return editOutcome{edited->changes, *savePath};
 }
 
-result<void> replaceFile(fileSystem& files, const std::string& path, std::span<const std::uint8_t> bytes,
-                         std::uint32_t mode) {
-    auto temporary = files.createTemporary(folderOf(path), temporaryPrefix, temporarySuffix);
-    if (!temporary) {
-        return std::move(temporary).err();
+result<std::int64_t> editFile(const std::string& path, editAction action, fileSystem& files, gameData& data) {
+    auto outcome = editSave(path, action, files, data);
+    if (!outcome) {
+        return std::move(outcome).err();
     }
-    cleanupGuard guard(files, temporary->path, temporary->handle);
-    // A file system that keeps no permission bits refuses this; the file is
-    // still worth having.
-    static_cast<void>(files.setMode(temporary->handle, mode & permissionBits));
-    if (auto written = writeFlushClose(files, guard, temporary->handle, bytes); !written) {
-        return written;
-    }
-    return files.rename(temporary->path, path);
-}
-
-result<void> writeNewFile(fileSystem& files, const std::string& path, std::span<const std::uint8_t> bytes,
-                          std::uint32_t mode) {
-    auto file = files.createExclusive(path, mode);
-    if (!file) {
-        return std::move(file).err();
-    }
-    cleanupGuard guard(files, path, *file);
-    if (auto written = writeFlushClose(files, guard, *file, bytes); !written) {
-        return written;
-    }
-    guard.keep();
-    return success();
+    return outcome->changes;
 }
 
 }  // namespace vorlitane

@@ -6,29 +6,26 @@
 
 #include "base/result.h"
 #include "edit/edit_actions.h"
+#include "edit/save_replacement.h"
 #include "platform/file_system.h"
 #include "savegame/game_data.h"
 
 namespace vorlitane {
 
-inline constexpr const char* backupSuffix = ".bak";
-inline constexpr const char* temporaryPrefix = ".vorlitane-";
-inline constexpr const char* temporarySuffix = ".tmp";
+struct editOutcome {
+    std::int64_t changes = 0;  // 0: nothing was written
+    // The file edited: `path` as given, or the file a link at `path` leads to.
+    std::string savePath;
+};
 
 // Applies `action` to the save at `path`: makes the one-time backup and
-// replaces the save through a flushed temporary file. Returns the change
-// count; 0 means nothing was written.
+// replaces the save through a flushed temporary file. A link is followed: the
+// file it names is backed up and replaced beside itself, the link stays.
+result<editOutcome> editSave(const std::string& path, editAction action, fileSystem& files = systemFileSystem(),
+                             gameData& data = builtinGameData());
+
+// editSave's change count alone; 0 means nothing was written.
 result<std::int64_t> editFile(const std::string& path, editAction action, fileSystem& files = systemFileSystem(),
                               gameData& data = builtinGameData());
-
-// Replaces whatever is at `path` with `bytes` through a flushed temporary file
-// in the same folder, so that `path` is the old file or the new one in full.
-// `mode` is the new file's permission bits.
-result<void> replaceFile(fileSystem& files, const std::string& path, std::span<const std::uint8_t> bytes,
-                         std::uint32_t mode);
-
-// Writes a file that must not exist yet; leaves no partial file behind.
-result<void> writeNewFile(fileSystem& files, const std::string& path, std::span<const std::uint8_t> bytes,
-                          std::uint32_t mode);
 
 }  // namespace vorlitane

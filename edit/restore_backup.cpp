@@ -1,6 +1,9 @@
 #include "edit/restore_backup.h"
 
-#include "edit/edit_file.h"
+#include <utility>
+
+#include "base/path.h"
+#include "edit/save_replacement.h"
 #include "savegame/validate.h"
 
 namespace vorlitane {
@@ -8,12 +11,19 @@ namespace vorlitane {
 namespace {
 
 constexpr std::uint32_t newSaveMode = 0644;
-constexpr std::uint32_t permissionBits = 0777;
 
 }  // namespace
 
-result<restoreOutcome> restoreBackup(const std::string& path, fileSystem& files, gameData& data) {
-    auto backup = files.readFile(path + backupSuffix);
+result<restoreResult> restoreBackup(const std::string& path, fileSystem& files, gameData& data) {
+    auto savePath = resolveSave(path, files);
+    if (!savePath) {
+        return std::move(savePath).err();
+    }
+    auto lock = folderLock::take(files, folderOf(*savePath));
+    if (!lock) {
+        return std::move(lock).err();
+    }
+    auto backup = files.readFile(*savePath + backupSuffix);
     if (!backup) {
         return error::wrap("cannot read the backup", std::move(backup).err());
     }
@@ -21,23 +31,27 @@ result<restoreOutcome> restoreBackup(const std::string& path, fileSystem& files,
         return error::wrap("the backup is not a valid save", std::move(valid).err());
     }
 
-    // A save that is gone is brought back too; one that is there keeps its
-    // permissions.
-    std::uint32_t mode = newSaveMode;
-    if (auto current = files.readFile(path)) {
-        if (*current == *backup) {
-            return restoreOutcome::alreadyTheBackup;
+    auto current = files.readFileAndInfo(*savePath);
+    if (!current) {
+        if (current.err().code() != errorCode::notFound) {
+            return error::wrap("cannot open saved game", std::move(current).err());
         }
-        if (auto info = files.readInfo(path)) {
-            mode = info->mode & permissionBits;
+        // The save is gone: the backup brings it back.
+        if (auto written = replaceFile(files, *savePath, *backup, newSaveMode); !written) {
+            return error::wrap("could not replace save file", std::move(written).err());
         }
-    } else if (current.err().code() != errorCode::notFound) {
-        return error::wrap("cannot open saved game", std::move(current).err());
+        return restoreResult{restoreOutcome::restored, *savePath};
     }
-    if (auto replaced = replaceFile(files, path, *backup, mode); !replaced) {
-        return error::wrap("could not replace save file", std::move(replaced).err());
+    if (current->bytes == *backup) {
+        return restoreResult{restoreOutcome::alreadyTheBackup, *savePath};
     }
-    return restoreOutcome::restored;
+    if (auto refused = refuseReadOnly(*savePath, current->info); !refused) {
+        return std::move(refused).err();
+    }
+    if (auto replaced = replaceUnchangedSave(files, *savePath, current->info, *backup); !replaced) {
+        return std::move(replaced).err();
+    }
+    return restoreResult{restoreOutcome::restored, *savePath};
 }
 
 }  // namespace vorlitane

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/result.h"
@@ -14,10 +15,43 @@ struct fileHandle {
     std::intptr_t value = -1;
 };
 
+// Which file a name leads to: device and inode on POSIX, volume serial
+// number and file index on Windows. Two names with equal identities name one
+// file.
+struct fileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+
+    friend bool operator==(const fileIdentity&, const fileIdentity&) = default;
+};
+
 struct fileInfo {
     // POSIX permission bits (and type bits where the platform has them). On
     // Windows the read-only attribute shows as a missing owner-write bit.
     std::uint32_t mode = 0;
+    fileIdentity identity;
+    std::uint64_t size = 0;
+    // Last modification, in the platform's own unit (nanoseconds on POSIX,
+    // 100 nanoseconds on Windows): only for comparing two readings.
+    std::int64_t modified = 0;
+
+    friend bool operator==(const fileInfo&, const fileInfo&) = default;
+};
+
+inline constexpr std::uint32_t fileTypeBits = 0170000;
+inline constexpr std::uint32_t regularFileType = 0100000;
+inline constexpr std::uint32_t folderType = 0040000;
+
+// A saved game is a few tens of kilobytes and the game's data files less; 4
+// MiB lies far above any of them, yet a device, a pipe or a huge file picked
+// by mistake cannot fill the memory. Larger files are refused before reading.
+inline constexpr std::uint64_t largestReadableFile = std::uint64_t{4} << 20;
+
+// The bytes of a whole file and the information of the file they came from,
+// taken from the same open file: no other file can slip in between.
+struct fileContents {
+    std::vector<std::uint8_t> bytes;
+    fileInfo info;
 };
 
 struct folderEntry {
@@ -38,8 +72,27 @@ class fileSystem {
 public:
     virtual ~fileSystem() = default;
 
-    virtual result<std::vector<std::uint8_t>> readFile(const std::string& path) = 0;
+    // Reads a whole regular file of at most largestReadableFile bytes. Never
+    // waits for a writer: anything but a regular file (a pipe, a device, a
+    // folder, a socket) is refused before a byte is read.
+    virtual result<fileContents> readFileAndInfo(const std::string& path) = 0;
+    // The bytes of readFileAndInfo alone.
+    result<std::vector<std::uint8_t>> readFile(const std::string& path) {
+        auto contents = readFileAndInfo(path);
+        if (!contents) {
+            return std::move(contents).err();
+        }
+        return std::move(contents->bytes);
+    }
+    // Follows symbolic links.
     virtual result<fileInfo> readInfo(const std::string& path) = 0;
+    // The path of the file that `path` names once symbolic links are followed;
+    // `path` itself, unchanged, when it names no link.
+    virtual result<std::string> followLinks(const std::string& path) = 0;
+    // Keeps other editors of this program out of `folder` until the handle is
+    // closed: a second lock fails with errorCode::busy. notSupported where the
+    // file system has no locks.
+    virtual result<fileHandle> lockFolder(const std::string& folder) = 0;
     // Write-only, new: fails with alreadyExists when anything has the name.
     virtual result<fileHandle> createExclusive(const std::string& path, std::uint32_t mode) = 0;
     // A new file named prefix + random + suffix in `folder`, read-write, mode 0600.

@@ -1,9 +1,13 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -63,6 +67,10 @@ error systemError(std::string_view operation, std::string_view subject, int numb
     return systemError(operation, subject, number, codeOf(number));
 }
 
+error tooLarge(const std::string& path) {
+    return error("read " + path + ": file too large (over " + std::to_string(largestReadableFile >> 20) + " MiB)");
+}
+
 template <class Call>
 auto retryInterrupted(Call call) {
     auto outcome = call();
@@ -88,38 +96,76 @@ private:
     int descriptor_;
 };
 
+fileInfo infoOf(const struct stat& info) {
+#ifdef __APPLE__
+    const auto& modified = info.st_mtimespec;
+#else
+    const auto& modified = info.st_mtim;
+#endif
+    return fileInfo{
+        static_cast<std::uint32_t>(info.st_mode),
+        fileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)},
+        static_cast<std::uint64_t>(info.st_size),
+        static_cast<std::int64_t>(modified.tv_sec) * 1000000000 + static_cast<std::int64_t>(modified.tv_nsec),
+    };
+}
+
+// fsync on macOS leaves the data in the drive's cache; F_FULLFSYNC asks the
+// drive to write it. Where that is missing or refused, fsync is all there is.
+int syncToDisk(int descriptor) {
+#ifdef F_FULLFSYNC
+    if (retryInterrupted([&] { return ::fcntl(descriptor, F_FULLFSYNC); }) == 0) {
+        return 0;
+    }
+#endif
+    return retryInterrupted([&] { return ::fsync(descriptor); });
+}
+
 // Makes a finished rename durable: the new name is an entry of the folder.
 // File systems that cannot sync a folder offer no more; the outcome is ignored.
 void syncFolderOf(const std::string& path) {
     const int folder =
         retryInterrupted([&] { return ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (folder >= 0) {
-        ::fsync(folder);
+        syncToDisk(folder);
         ::close(folder);
     }
 }
 
 class posixFileSystem final : public fileSystem {
 public:
-    result<std::vector<std::uint8_t>> readFile(const std::string& path) override {
-        const int descriptor = retryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
+    result<fileContents> readFileAndInfo(const std::string& path) override {
+        // O_NONBLOCK: opening a pipe must not wait for its writer, nor a
+        // device for its line; only regular files are read after fstat.
+        const int descriptor =
+            retryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
         if (descriptor < 0) {
             return systemError("open", path, errno);
         }
         descriptorOwner owner(descriptor);
-        struct stat info {};
-        if (::fstat(descriptor, &info) != 0) {
+        struct stat status {};
+        if (::fstat(descriptor, &status) != 0) {
             return systemError("stat", path, errno);
         }
-        if (S_ISDIR(info.st_mode)) {
+        if (S_ISDIR(status.st_mode)) {
             return systemError("read", path, EISDIR);  // not every system refuses read() on a folder
         }
-        // One byte beyond the known size, so the end shows without growing.
-        std::vector<std::uint8_t> bytes(S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) + 1 : 4096);
+        if (!S_ISREG(status.st_mode)) {
+            return error("read " + path + ": not a regular file");
+        }
+        if (static_cast<std::uint64_t>(status.st_size) > largestReadableFile) {
+            return tooLarge(path);
+        }
+        // One byte beyond the known size, so the end shows without growing;
+        // a file that grows is read up to one byte past the limit at most.
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(status.st_size) + 1);
         std::size_t filled = 0;
         for (;;) {
             if (filled == bytes.size()) {
-                bytes.resize(bytes.size() * 2);  // the file grew, or its size was unknown
+                if (filled > largestReadableFile) {
+                    return tooLarge(path);
+                }
+                bytes.resize(std::min<std::size_t>(bytes.size() * 2, largestReadableFile + 1));
             }
             const ssize_t count = ::read(descriptor, bytes.data() + filled, bytes.size() - filled);
             if (count < 0) {
@@ -134,7 +180,9 @@ public:
             filled += static_cast<std::size_t>(count);
         }
         bytes.resize(filled);
-        return bytes;
+        // The size and time from before the first byte: a writer that came in
+        // while the file was read shows as a change when compared later.
+        return fileContents{std::move(bytes), infoOf(status)};
     }
 
     result<fileInfo> readInfo(const std::string& path) override {
@@ -142,7 +190,35 @@ public:
         if (::stat(path.c_str(), &info) != 0) {
             return systemError("stat", path, errno);
         }
-        return fileInfo{static_cast<std::uint32_t>(info.st_mode)};
+        return infoOf(info);
+    }
+
+    result<std::string> followLinks(const std::string& path) override {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return path;  // no link: what is wrong with the name, reading it tells
+        }
+        const std::unique_ptr<char, decltype(&std::free)> target(::realpath(path.c_str(), nullptr), &std::free);
+        if (!target) {
+            return systemError("follow link", path, errno);
+        }
+        return std::string(target.get());
+    }
+
+    result<fileHandle> lockFolder(const std::string& folder) override {
+        const int descriptor =
+            retryInterrupted([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+        if (descriptor < 0) {
+            return systemError("open", folder, errno);
+        }
+        if (retryInterrupted([&] { return ::flock(descriptor, LOCK_EX | LOCK_NB); }) != 0) {
+            const int number = errno;
+            ::close(descriptor);
+            return systemError("lock", folder, number,
+                               number == EWOULDBLOCK ? errorCode::busy : errorCode::notSupported);
+        }
+        openFiles_.remember(fileHandle{descriptor}, folder);
+        return fileHandle{descriptor};
     }
 
     result<fileHandle> createExclusive(const std::string& path, std::uint32_t mode) override {
@@ -180,7 +256,7 @@ public:
     }
 
     result<void> flush(fileHandle file) override {
-        if (retryInterrupted([&] { return ::fsync(descriptorOf(file)); }) != 0) {
+        if (syncToDisk(descriptorOf(file)) != 0) {
             return systemError("fsync", pathOf(file), errno);
         }
         return success();

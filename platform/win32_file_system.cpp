@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,10 +22,8 @@ namespace vorlitane {
 
 namespace {
 
-// POSIX type bits, so that callers can tell a folder from a file as on POSIX.
-constexpr std::uint32_t folderType = 0040000;
-constexpr std::uint32_t regularType = 0100000;
 constexpr std::uint32_t ownerWrite = 0200;
+constexpr DWORD keptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
 // ReadFile and WriteFile take a DWORD count.
 constexpr std::size_t largestTransfer = 1u << 30;
@@ -96,9 +95,45 @@ private:
     HANDLE handle_;
 };
 
+// The read-only attribute shows as a missing owner-write bit, and POSIX type
+// bits tell a folder from a file as on POSIX.
+fileInfo infoOf(const BY_HANDLE_FILE_INFORMATION& data) {
+    std::uint32_t mode = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
+    mode |= (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? folderType : regularFileType;
+    const auto wide = [](DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; };
+    return fileInfo{
+        mode,
+        fileIdentity{data.dwVolumeSerialNumber, wide(data.nFileIndexHigh, data.nFileIndexLow)},
+        wide(data.nFileSizeHigh, data.nFileSizeLow),
+        static_cast<std::int64_t>(wide(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime)),
+    };
+}
+
+// A handle for reading what a name leads to (links followed), without access
+// to the contents: works on folders, and on files that others hold open.
+HANDLE openForInformation(const std::string& path) {
+    return CreateFileW(widePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+error tooLarge(const std::string& path) {
+    return error("read " + path + ": file too large (over " + std::to_string(largestReadableFile >> 20) + " MiB)");
+}
+
+// "\\?\C:\x" -> "C:\x", "\\?\UNC\server\x" -> "\\server\x".
+std::wstring withoutLongPathPrefix(std::wstring path) {
+    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+        return L"\\\\" + path.substr(8);
+    }
+    if (path.rfind(L"\\\\?\\", 0) == 0) {
+        return path.substr(4);
+    }
+    return path;
+}
+
 class win32FileSystem final : public fileSystem {
 public:
-    result<std::vector<std::uint8_t>> readFile(const std::string& path) override {
+    result<fileContents> readFileAndInfo(const std::string& path) override {
         // Other programs (the game) may hold the save open in any way.
         const HANDLE file =
             CreateFileW(widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -107,16 +142,28 @@ public:
             return systemError("open", path, GetLastError());
         }
         handleOwner owner(file);
-        LARGE_INTEGER size{};
-        if (!GetFileSizeEx(file, &size)) {
+        // Consoles, pipes and devices (CON, NUL, COM1) could block or never end.
+        if (GetFileType(file) != FILE_TYPE_DISK) {
+            return error("read " + path + ": not a regular file");
+        }
+        BY_HANDLE_FILE_INFORMATION data{};
+        if (!GetFileInformationByHandle(file, &data)) {
             return systemError("read", path, GetLastError());
         }
-        // One byte beyond the known size, so the end shows without growing.
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart) + 1);
+        const fileInfo info = infoOf(data);
+        if (info.size > largestReadableFile) {
+            return tooLarge(path);
+        }
+        // One byte beyond the known size, so the end shows without growing;
+        // a file that grows is read up to one byte past the limit at most.
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.size) + 1);
         std::size_t filled = 0;
         for (;;) {
             if (filled == bytes.size()) {
-                bytes.resize(bytes.size() * 2);  // the file grew meanwhile
+                if (filled > largestReadableFile) {
+                    return tooLarge(path);
+                }
+                bytes.resize(std::min<std::size_t>(bytes.size() * 2, largestReadableFile + 1));
             }
             const auto wanted = static_cast<DWORD>(std::min(bytes.size() - filled, largestTransfer));
             DWORD count = 0;
@@ -129,17 +176,82 @@ public:
             filled += count;
         }
         bytes.resize(filled);
-        return bytes;
+        // The size and time from before the first byte: a writer that came in
+        // while the file was read shows as a change when compared later.
+        return fileContents{std::move(bytes), info};
     }
 
     result<fileInfo> readInfo(const std::string& path) override {
-        WIN32_FILE_ATTRIBUTE_DATA data{};
-        if (!GetFileAttributesExW(widePath(path).c_str(), GetFileExInfoStandard, &data)) {
+        const HANDLE file = openForInformation(path);
+        if (file == INVALID_HANDLE_VALUE) {
             return systemError("get attributes of", path, GetLastError());
         }
-        std::uint32_t mode = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
-        mode |= (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? folderType : regularType;
-        return fileInfo{mode};
+        handleOwner owner(file);
+        BY_HANDLE_FILE_INFORMATION data{};
+        if (!GetFileInformationByHandle(file, &data)) {
+            return systemError("get attributes of", path, GetLastError());
+        }
+        return infoOf(data);
+    }
+
+    // Only a name that is itself a link (a reparse point) is resolved, so
+    // that every other path stays exactly as the user gave it.
+    result<std::string> followLinks(const std::string& path) override {
+        const DWORD attributes = GetFileAttributesW(widePath(path).c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+            return path;
+        }
+        const HANDLE file = openForInformation(path);
+        if (file == INVALID_HANDLE_VALUE) {
+            return systemError("follow link", path, GetLastError());
+        }
+        handleOwner owner(file);
+        std::wstring target(MAX_PATH, L'\0');
+        for (;;) {
+            const DWORD length = GetFinalPathNameByHandleW(file, target.data(), static_cast<DWORD>(target.size()),
+                                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+            if (length == 0) {
+                return systemError("follow link", path, GetLastError());
+            }
+            if (length < target.size()) {
+                target.resize(length);
+                return fromUtf16(std::wstring_view(withoutLongPathPrefix(std::move(target))));
+            }
+            target.resize(length);
+        }
+    }
+
+    // A named mutex per folder, named after the folder's identity so that
+    // every spelling of its path meets the same one. Another process's lock
+    // is released when that process ends, however it ends.
+    result<fileHandle> lockFolder(const std::string& folder) override {
+        const HANDLE folderHandle = openForInformation(folder);
+        if (folderHandle == INVALID_HANDLE_VALUE) {
+            return systemError("open", folder, GetLastError());
+        }
+        BY_HANDLE_FILE_INFORMATION data{};
+        const bool known = GetFileInformationByHandle(folderHandle, &data) != 0;
+        const DWORD failure = GetLastError();
+        CloseHandle(folderHandle);
+        if (!known) {
+            return systemError("lock", folder, failure);
+        }
+        const fileIdentity identity = infoOf(data).identity;
+        const std::wstring name =
+            L"Local\\vorlitane-edit-" + std::to_wstring(identity.volume) + L"-" + std::to_wstring(identity.index);
+        const HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+        if (mutex == nullptr) {
+            return systemError("lock", folder, GetLastError());
+        }
+        const DWORD waited = WaitForSingleObject(mutex, 0);
+        if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+            CloseHandle(mutex);
+            return error("lock " + folder + ": another program is editing in this folder", errorCode::busy);
+        }
+        const fileHandle handle{reinterpret_cast<std::intptr_t>(mutex)};
+        openFiles_.remember(handle, folder);
+        locks_.insert(handle.value);
+        return handle;
     }
 
     result<fileHandle> createExclusive(const std::string& path, std::uint32_t mode) override {
@@ -205,6 +317,9 @@ public:
     result<void> close(fileHandle file) override {
         const std::string path = pathOf(file);
         openFiles_.forget(file);
+        if (locks_.erase(file.value) != 0) {
+            ReleaseMutex(handleOf(file));
+        }
         if (!CloseHandle(handleOf(file))) {
             return systemError("close", path, GetLastError());
         }
@@ -212,10 +327,20 @@ public:
     }
 
     // Fails on a read-only target: the editor must not overwrite a save the
-    // user protected. The source may be read-only; Windows renames it.
+    // user protected. The source may be read-only; Windows renames it. The
+    // new file keeps the target's hidden and system attributes: a save the
+    // player hid stays hidden.
     result<void> rename(const std::string& from, const std::string& to) override {
-        if (!MoveFileExW(widePath(from).c_str(), widePath(to).c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const std::wstring wideFrom = widePath(from);
+        const DWORD target = GetFileAttributesW(widePath(to).c_str());
+        if (target != INVALID_FILE_ATTRIBUTES && (target & keptAttributes) != 0) {
+            const DWORD source = GetFileAttributesW(wideFrom.c_str());
+            if (source != INVALID_FILE_ATTRIBUTES) {
+                SetFileAttributesW(wideFrom.c_str(),
+                                   (source & ~static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL)) | (target & keptAttributes));
+            }
+        }
+        if (!MoveFileExW(wideFrom.c_str(), widePath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             return systemError("rename", from + " to " + to, GetLastError());
         }
         return success();
@@ -294,6 +419,7 @@ private:
     std::string pathOf(fileHandle file) const { return openFiles_.nameOf(file); }
 
     openFileNames openFiles_;
+    std::set<std::intptr_t> locks_;  // handles of lockFolder: mutexes, released before closing
 };
 
 }  // namespace

@@ -11,8 +11,6 @@ namespace vorlitane {
 namespace {
 
 constexpr std::size_t scenarioMinimumSize = 34;
-constexpr std::uint32_t typeBits = 0170000;
-constexpr std::uint32_t folderType = 0040000;
 
 error missingFile(const std::string& name, const std::string& folder) {
     return error("missing file " + name + " in " + folder + " (any letter case)");
@@ -83,7 +81,7 @@ result<gameFolder> readGameFolder(const std::string& folder, fileSystem& files) 
         if (!info && info.err().code() == errorCode::notFound) {
             return error(folder + " does not exist");
         }
-        if (info && (info->mode & typeBits) != folderType) {
+        if (info && (info->mode & fileTypeBits) != folderType) {
             return error(folder + " is not a folder");
         }
         return std::move(entries).err();

@@ -71,12 +71,12 @@ void editor::executeAction(int controlId) {
     if (command == nullptr) {
         return;
     }
-    const auto changes = editFile(selectedPath_, command->action, files_, data_);
-    if (!changes) {
-        screen_.errorBox(std::string(editFailedText) + changes.err().text());
+    const auto outcome = editSave(selectedPath_, command->action, files_, data_);
+    if (!outcome) {
+        screen_.errorBox(std::string(editFailedText) + outcome.err().text());
         return;
     }
-    if (*changes == 0) {
+    if (outcome->changes == 0) {
         screen_.setStatusText(std::string(noChangesStatusText));
         screen_.infoBox(std::string(noChangesText));
         return;
@@ -86,7 +86,8 @@ void editor::executeAction(int controlId) {
     if (const auto summary = inspectSave(selectedPath_, files_, data_)) {
         screen_.setStatusText(statusText(true, *summary));
     }
-    screen_.infoBox(editReport(command->action, *changes, selectedPath_));
+    // A linked save: the backup lies beside the file the link leads to.
+    screen_.infoBox(editReport(command->action, outcome->changes, outcome->savePath));
 }
 
 }  // namespace vorlitane

@@ -27,12 +27,12 @@ openFileRequest::openFileRequest(HWND owner)
 
 std::string openFileRequest::chosenPath() const { return fromUtf16UpToNul(fileName_.data(), fileName_.size()); }
 
-fileChoice chooseSaveFile(HWND owner) {
+fileChoice chooseSaveFile(HWND owner, const fileDialogCalls& calls) {
     openFileRequest request(owner);
-    if (GetOpenFileNameW(&request.record()) != 0) {
+    if (calls.show(&request.record()) != 0) {
         return fileChoice::chosen(request.chosenPath());
     }
-    const DWORD code = CommDlgExtendedError();
+    const DWORD code = calls.extendedError();
     return code == 0 ? fileChoice::cancelled() : fileChoice::failed(code);
 }
 

@@ -32,7 +32,14 @@ private:
     OPENFILENAMEW record_;
 };
 
+// The dialog's two calls, replaceable so that tests can make it fail: wine
+// gives no extended error code for a dialog that could not be made.
+struct fileDialogCalls {
+    BOOL(WINAPI* show)(LPOPENFILENAMEW) = GetOpenFileNameW;
+    DWORD(WINAPI* extendedError)() = CommDlgExtendedError;
+};
+
 // Shows the file-open dialog owned by `owner` and says what came of it.
-fileChoice chooseSaveFile(HWND owner);
+fileChoice chooseSaveFile(HWND owner, const fileDialogCalls& calls = {});
 
 }  // namespace vorlitane

@@ -1,5 +1,7 @@
 #include "window/main_window.h"
 
+#include <exception>
+#include <new>
 #include <optional>
 
 #include "base/text.h"
@@ -51,6 +53,9 @@ void onCreate(HWND window) {
     handles.statusLabel = controls.statusLabel;
 }
 
+constexpr std::string_view outOfMemoryText = "Not enough memory to finish this command.";
+constexpr std::string_view unexpectedFailureText = "The command failed unexpectedly:\n";
+
 void onCommand(HWND window, int controlId) {
     if (controlId == idBrowse) {
         commands->browse();
@@ -61,15 +66,7 @@ void onCommand(HWND window, int controlId) {
     }
 }
 
-}  // namespace
-
-HWND mainWindow() { return handles.mainWindow; }
-
-void infoBox(const std::string& text) { showBox(text, MB_ICONINFORMATION); }
-
-void errorBox(const std::string& text) { showBox(text, MB_ICONERROR); }
-
-LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
         onCreate(window);
@@ -84,6 +81,38 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     default:
         return DefWindowProcW(window, message, wParam, lParam);
     }
+}
+
+// The box for what escaped a command. Short of memory even the box may fail;
+// then only a beep is left.
+void reportEscaped(std::string_view text, const char* detail) noexcept {
+    try {
+        errorBox(std::string(text) + detail);
+    } catch (...) {
+        MessageBeep(MB_ICONERROR);
+    }
+}
+
+}  // namespace
+
+HWND mainWindow() { return handles.mainWindow; }
+
+void infoBox(const std::string& text) { showBox(text, MB_ICONINFORMATION); }
+
+void errorBox(const std::string& text) { showBox(text, MB_ICONERROR); }
+
+LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    // An exception must not cross into Windows' code: it ends as an error box.
+    try {
+        return handleMessage(window, message, wParam, lParam);
+    } catch (const std::bad_alloc&) {
+        reportEscaped(outOfMemoryText, "");
+    } catch (const std::exception& failure) {
+        reportEscaped(unexpectedFailureText, failure.what());
+    } catch (...) {
+        reportEscaped(unexpectedFailureText, "unknown error");
+    }
+    return 0;
 }
 
 HWND startEditor(gameData& data, fileSystem& files) {

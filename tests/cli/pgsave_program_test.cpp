@@ -31,7 +31,8 @@ struct programRun {
 
 std::string text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-programRun runProgram(const std::vector<std::string>& args) {
+// `output` receives standard output: a capture file unless given.
+programRun runProgram(const std::vector<std::string>& args, const char* output = nullptr) {
     const testing::scratchFolder capture("capture");
     std::vector<std::string> argv{PGSAVE_PROGRAM};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -43,7 +44,8 @@ programRun runProgram(const std::vector<std::string>& args) {
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, capture.at("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const std::string out = output == nullptr ? capture.at("out") : std::string(output);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, capture.at("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t child = 0;
     const int spawned = posix_spawn(&child, PGSAVE_PROGRAM, &actions, nullptr, pointers.data(), environ);
@@ -56,7 +58,7 @@ programRun runProgram(const std::vector<std::string>& args) {
     int waitStatus = 0;
     waitpid(child, &waitStatus, 0);
     run.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
-    run.out = text(capture.read("out"));
+    run.out = output == nullptr ? text(capture.read("out")) : std::string();
     run.err = text(capture.read("err"));
     return run;
 }
@@ -111,6 +113,13 @@ TEST(pgsaveProgram, editsAndShowsASaveWithItsBuiltInGameData) {
                             "Slot  Type  Equipment             Str    Exp  Fuel  Ammo  State      Transport\n"
                             "   1     5  " +
                             name + "   10      7     3     2  active     -\n");
+}
+
+// Output lost on a full disk is no success.
+TEST(pgsaveProgram, aFullStandardOutputFailsTheRun) {
+    const programRun run = runProgram({"--version"}, "/dev/full");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "pgsave: cannot write the output\n");
 }
 
 }  // namespace

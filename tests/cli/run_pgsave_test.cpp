@@ -375,5 +375,87 @@ TEST_F(pgsaveTest, infoReportsWhatTheWindowReportsForABadSave) {
     EXPECT_EQ(absent.err.find("cannot open saved game"), std::string::npos) << absent.err;
 }
 
+// A glob such as GAME.SV* takes the backups in; editing one would lose the
+// original it keeps.
+TEST_F(pgsaveTest, backupsAreRefusedAndTheOtherSavesEdited) {
+    const saveBuilder save = baseSave();
+    const std::vector<std::uint8_t> olderBackup = baseSave().prestige(7).bytes();
+    folder_.write("GAME.SV1", save.bytes());
+    folder_.write("GAME.SV1.bak", olderBackup);
+    folder_.write("GAME.SV2.Bak", save.bytes());
+    const std::vector<std::string> backups = {folder_.at("GAME.SV1.bak"), folder_.at("GAME.SV2.Bak")};
+
+    const runOutcome outcome = run({"heal-10", backups[0], folder_.at("GAME.SV1"), backups[1]});
+
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out,
+              folder_.at("GAME.SV1") + ": Units restored to strength 10 (2 units). Original backup: GAME.SV1.bak\n");
+    std::string refusals;
+    for (const std::string& backup : backups) {
+        refusals += "pgsave: " + backup + ": a backup (.bak) is never edited; edit the save beside it\n";
+    }
+    EXPECT_EQ(outcome.err, refusals);
+    EXPECT_EQ(folder_.read("GAME.SV1.bak"), olderBackup);
+    EXPECT_EQ(folder_.read("GAME.SV2.Bak"), save.bytes());
+    EXPECT_EQ(folder_.names(), (std::vector<std::string>{"GAME.SV1", "GAME.SV1.bak", "GAME.SV2.Bak"}));
+}
+
+// A stream whose every write fails, as standard output does on a full disk.
+class failingBuffer final : public std::streambuf {
+protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST_F(pgsaveTest, outputThatCannotBeWrittenFailsTheRun) {
+    folder_.write("GAME.SV1", baseSave().bytes());
+    struct lostCase {
+        std::vector<std::string> args;
+        bool outputLost;  // else the error stream
+    };
+    const std::vector<lostCase> cases = {
+        {{"info", folder_.at("GAME.SV1")}, true},
+        {{"--version"}, true},
+        {{"--help"}, true},
+        {{"info", folder_.at("MISSING.SV1")}, false},
+    };
+    for (const lostCase& test : cases) {
+        SCOPED_TRACE(test.args.front());
+        failingBuffer failing;
+        std::ostream lost(&failing);
+        std::ostringstream kept;
+        const pgsaveSetup setup{systemFileSystem(), data_, false, "the test's files", folder_.at("no-editor.exe")};
+        const int status =
+            test.outputLost ? runPgsave(test.args, lost, kept, setup) : runPgsave(test.args, kept, lost, setup);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(kept.str(), test.outputLost ? "pgsave: cannot write the output\n" : "");
+    }
+}
+
+#ifndef _WIN32
+// The link stays; the file it names is edited and backed up beside itself,
+// and the line names that file.
+TEST_F(pgsaveTest, aLinkedSaveIsEditedWhereItLiesAndNamed) {
+    const saveBuilder save = baseSave();
+    std::filesystem::create_directory(testing::nativePath(folder_.at("real")));
+    std::filesystem::create_directory(testing::nativePath(folder_.at("game")));
+    folder_.write("real/GAME.SV1", save.bytes());
+    const std::string link = folder_.at("game/MY.SV1");
+    std::filesystem::create_symlink("../real/GAME.SV1", testing::nativePath(link));
+    const std::string real =
+        testing::utf8Of(std::filesystem::canonical(testing::nativePath(folder_.at("real/GAME.SV1"))));
+
+    const runOutcome outcome = run({"reset-turn", link});
+
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, link + " -> " + real + ": Current turn reset to 1. Original backup: GAME.SV1.bak\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(testing::nativePath(link)));
+    EXPECT_EQ(folder_.read("real/GAME.SV1"),
+              withChanges(save.bytes(), {{layout::turnsLeftOffset(save.bytes().size()), 12}}));
+    EXPECT_EQ(folder_.read("real/GAME.SV1.bak"), save.bytes());
+    EXPECT_FALSE(folder_.exists("game/MY.SV1.bak"));
+}
+#endif
+
 }  // namespace
 }  // namespace vorlitane

@@ -34,10 +34,16 @@ public:
 
     const std::vector<std::string>& operations() const { return operations_; }
 
-    result<std::vector<std::uint8_t>> readFile(const std::string& path) override {
-        return done("readFile", inner_.readFile(path));
+    result<fileContents> readFileAndInfo(const std::string& path) override {
+        return done("readFile", inner_.readFileAndInfo(path));
     }
     result<fileInfo> readInfo(const std::string& path) override { return done("readInfo", inner_.readInfo(path)); }
+    result<std::string> followLinks(const std::string& path) override {
+        return done("followLinks", inner_.followLinks(path));
+    }
+    result<fileHandle> lockFolder(const std::string& folder) override {
+        return done("lockFolder", inner_.lockFolder(folder));
+    }
     result<fileHandle> createExclusive(const std::string& path, std::uint32_t mode) override {
         return done("createExclusive", inner_.createExclusive(path, mode));
     }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,14 +48,22 @@ struct scenario {
 };
 
 const std::vector<step> replaceSteps = {
-    {"createTemporary", outcome::unchanged}, {"readInfo", outcome::ignored},  // the save's mode
-    {"setMode", outcome::ignored},           {"write", outcome::unchanged},
-    {"flush", outcome::unchanged},           {"close", outcome::unchanged},
-    {"rename", outcome::replaceError},       {"remove", outcome::ignored},  // the temporary name, gone already
+    {"createTemporary", outcome::unchanged},
+    {"setMode", outcome::ignored},
+    {"write", outcome::unchanged},
+    {"flush", outcome::unchanged},
+    {"close", outcome::unchanged},
+    {"readInfo", outcome::replaceError},  // is the save still the file that was read?
+    {"rename", outcome::replaceError},
+    {"remove", outcome::ignored},  // the temporary name, gone already
+    {"close", outcome::ignored},   // the folder's lock
 };
 
 std::vector<step> edit(std::vector<step> backupSteps) {
-    std::vector<step> steps = {{"readFile", outcome::openError}, {"readInfo", outcome::checkError}};
+    std::vector<step> steps = {{"followLinks", outcome::openError},
+                               {"lockFolder", outcome::ignored},  // no lock: the check before the rename remains
+                               {"readFile", outcome::openError},
+                               {"readInfo", outcome::checkError}};
     steps.insert(steps.end(), backupSteps.begin(), backupSteps.end());
     steps.insert(steps.end(), replaceSteps.begin(), replaceSteps.end());
     return steps;
@@ -272,8 +283,8 @@ TEST_F(editFileFaultTest, aBackupThatAppearsDuringTheEditIsLeftAloneAndTheEditSt
         std::size_t appearsBeforeStep;
     };
     const race races[] = {
-        {"before the temporary file is moved to the backup's name", true, 8},
-        {"before the backup is created in place", false, 9},
+        {"before the temporary file is moved to the backup's name", true, 10},
+        {"before the backup is created in place", false, 11},
     };
     for (const auto& r : races) {
         SCOPED_TRACE(r.name);
@@ -295,18 +306,98 @@ TEST_F(editFileFaultTest, aBackupThatAppearsDuringTheEditIsLeftAloneAndTheEditSt
     }
 }
 
-TEST_F(editFileFaultTest, windowsRulesForReadOnlyAndOpenSaves) {
-    struct windowsCase {
+// Another program (the game, a second editor) writing the save after it was
+// read: replacing it would undo that write.
+TEST_F(editFileFaultTest, aSaveWrittenByAnotherProgramDuringTheEditIsNotReplaced) {
+    const std::vector<std::uint8_t> theirs = [&] {
+        auto bytes = original_;
+        bytes.back() ^= 0xFF;
+        return bytes;
+    }();
+    struct writer {
+        const char* name;
+        std::function<void(fakeFileSystem&)> write;
+        std::string expected;
+        std::optional<std::vector<std::uint8_t>> left;  // the save afterwards
+    };
+    const std::vector<writer> writers = {
+        {"replaced by a new file", [&](fakeFileSystem& files) { files.putFile(savePath, theirs, saveMode); },
+         "the save changed while it was being edited; nothing was written", theirs},
+        {"rewritten in place", [&](fakeFileSystem& files) { files.overwrite(savePath, theirs); },
+         "the save changed while it was being edited; nothing was written", theirs},
+        {"rewritten in place with the same bytes", [&](fakeFileSystem& files) { files.overwrite(savePath, original_); },
+         "the save changed while it was being edited; nothing was written", original_},
+        {"removed", [&](fakeFileSystem& files) { static_cast<void>(files.remove(savePath)); },
+         "could not replace save file: cannot read information of " + savePath + ": no such file", std::nullopt},
+    };
+    const scenario firstEdit = scenarios().front();
+    const auto names = operationNames(firstEdit.steps);
+    const auto read = std::find(names.begin(), names.end(), "readFile") - names.begin();
+    const auto replace = std::find(names.begin(), names.end(), "rename") - names.begin();
+    for (const writer& w : writers) {
+        // Just after the read, and at every step up to the check before the rename.
+        for (auto step = read + 1; step < replace; ++step) {
+            SCOPED_TRACE(std::string(w.name) + " before " + names[static_cast<std::size_t>(step)] + ", step " +
+                         std::to_string(step + 1));
+            fakeFileSystem files;
+            setUp(files, firstEdit);
+            files.beforeOperation(static_cast<std::size_t>(step) + 1, [&] { w.write(files); });
+
+            auto edited = runEdit(files);
+
+            ASSERT_FALSE(edited.ok());
+            EXPECT_EQ(edited.err().text(), w.expected);
+            EXPECT_EQ(files.contents(savePath), w.left);
+            EXPECT_EQ(files.contents(backupPath), original_);
+            expectNothingLeftOpenOrBehind(files);
+        }
+    }
+}
+
+TEST_F(editFileFaultTest, aSecondEditInTheSameFolderIsTurnedAwayBeforeItReads) {
+    fakeFileSystem files;
+    files.putFile(savePath, original_, saveMode);
+    files.holdFolderLock("saves");
+
+    auto edited = runEdit(files);
+
+    ASSERT_FALSE(edited.ok());
+    EXPECT_EQ(edited.err().text(), "another edit of a save in this folder is under way; nothing was written");
+    EXPECT_EQ(edited.err().code(), errorCode::busy);
+    EXPECT_EQ(files.operations(), (std::vector<std::string>{"followLinks", "lockFolder"}));
+    EXPECT_EQ(files.contents(savePath), original_);
+    EXPECT_FALSE(files.exists(backupPath));
+}
+
+TEST_F(editFileFaultTest, aLinkIsFollowedAndTheFileItNamesIsEditedBesideItself) {
+    fakeFileSystem files;
+    files.putFile("real/GAME.SV1", original_, saveMode);
+    files.putLink(savePath, "real/GAME.SV1");
+
+    auto edited = editSave(savePath, actionHealToTen, files, data_);
+
+    ASSERT_TRUE(edited.ok()) << edited.err().text();
+    EXPECT_EQ(edited->changes, 1);
+    EXPECT_EQ(edited->savePath, "real/GAME.SV1");
+    EXPECT_EQ(files.contents("real/GAME.SV1"), edited_);
+    EXPECT_EQ(files.contents("real/GAME.SV1.bak"), original_);
+    EXPECT_FALSE(files.exists(backupPath));
+    expectNothingLeftOpenOrBehind(files);
+}
+
+TEST_F(editFileFaultTest, readOnlyAndOpenSavesAreRefusedAlikeOnBothRules) {
+    struct refusedCase {
         const char* name;
         bool windowsRules;
         std::uint32_t mode;
         bool heldOpen;
-        bool replaced;
+        bool backupMade;  // a read-only save is refused before anything is written
     };
-    const windowsCase cases[] = {
-        {"a read-only save cannot be replaced on Windows", true, 0444, false, false},
-        {"a save held open by another program cannot be replaced on Windows", true, 0644, true, false},
-        {"a read-only save is replaced on POSIX and stays read-only", false, 0444, false, true},
+    const refusedCase cases[] = {
+        {"a read-only save on Windows", true, 0444, false, false},
+        {"a read-only save on POSIX", false, 0444, false, false},
+        {"a save without owner write on POSIX", false, 0464, false, false},
+        {"a save held open by another program on Windows", true, 0644, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -319,18 +410,18 @@ TEST_F(editFileFaultTest, windowsRulesForReadOnlyAndOpenSaves) {
 
         auto edited = runEdit(files);
 
+        ASSERT_FALSE(edited.ok());
+        EXPECT_EQ(edited.err().text().rfind("could not replace save file: ", 0), 0u) << edited.err().text();
+        ASSERT_NE(edited.err().cause(), nullptr);
+        EXPECT_EQ(edited.err().cause()->code(), errorCode::accessDenied);
+        EXPECT_EQ(files.contents(savePath), original_);
         EXPECT_EQ(files.modeOf(savePath), c.mode);
-        EXPECT_EQ(files.contents(backupPath), original_);
+        EXPECT_EQ(files.exists(backupPath), c.backupMade);
         EXPECT_EQ(files.temporaryPaths(), std::vector<std::string>{});
-        if (c.replaced) {
-            ASSERT_TRUE(edited.ok()) << edited.err().text();
-            EXPECT_EQ(files.contents(savePath), edited_);
-        } else {
-            ASSERT_FALSE(edited.ok());
-            EXPECT_EQ(edited.err().text().rfind("could not replace save file: ", 0), 0u) << edited.err().text();
-            ASSERT_NE(edited.err().cause(), nullptr);
-            EXPECT_EQ(edited.err().cause()->code(), errorCode::accessDenied);
-            EXPECT_EQ(files.contents(savePath), original_);
+        if (!c.backupMade) {
+            EXPECT_EQ(edited.err().text(),
+                      "could not replace save file: replace " + savePath + ": the file is read-only");
+            EXPECT_EQ(files.operations(), (std::vector<std::string>{"followLinks", "lockFolder", "readFile", "close"}));
         }
     }
 }
@@ -378,9 +469,13 @@ TEST_F(editFileFaultTest, refusalsAndNoOpEditsWriteNothing) {
         {"saves/pbm.sv0", "play-by-email files are not supported", {}},
         {"saves\\PbM.Sv1", "play-by-email files are not supported", {}},
         {"PBM.SV2", "play-by-email files are not supported", {}},
-        {"saves/GAME.SV9", "cannot open saved game: cannot read saves/GAME.SV9: no such file", {"readFile"}},
-        {"saves/BROKEN.SV1", "save file is too short", {"readFile"}},
-        {"saves/DONE.SV1", "", {"readFile"}},
+        {"saves/pbm.sv1", "play-by-email files are not supported", {}},
+        {"dir/PBM.x", "play-by-email files are not supported", {}},
+        {"saves/GAME.SV9",
+         "cannot open saved game: cannot read saves/GAME.SV9: no such file",
+         {"followLinks", "lockFolder", "readFile", "close"}},
+        {"saves/BROKEN.SV1", "save file is too short", {"followLinks", "lockFolder", "readFile", "close"}},
+        {"saves/DONE.SV1", "", {"followLinks", "lockFolder", "readFile", "close"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("'" + c.path + "'");
@@ -388,6 +483,8 @@ TEST_F(editFileFaultTest, refusalsAndNoOpEditsWriteNothing) {
         files.putFile("saves/pbm.sv0", original_);
         files.putFile("saves\\PbM.Sv1", original_);
         files.putFile("PBM.SV2", original_);
+        files.putFile("saves/pbm.sv1", original_);
+        files.putFile("dir/PBM.x", original_);
         files.putFile("saves/BROKEN.SV1", std::vector<std::uint8_t>(24005, 1));
         files.putFile("saves/DONE.SV1", edited_);
         const auto before = files.paths();
@@ -403,6 +500,27 @@ TEST_F(editFileFaultTest, refusalsAndNoOpEditsWriteNothing) {
         }
         EXPECT_EQ(files.operations(), c.operations);
         EXPECT_EQ(files.paths(), before);
+    }
+}
+
+// Only the blank test trims: the name is used exactly as given, and only
+// "PBM." at the very start of the file name marks a play-by-email save.
+TEST_F(editFileFaultTest, namesThatLookOddAreEditedAsGiven) {
+    for (const std::string path :
+         {" saves/GAME.SV1 ", "saves/PBMX.SV1", "saves/XPBM.SV1", "pbm/GAME.SV1", "saves/GAME.PBM", "saves/PBM"}) {
+        SCOPED_TRACE("'" + path + "'");
+        fakeFileSystem files;
+        files.putFile(path, original_, saveMode);
+        files.putFile(savePath, original_, saveMode);
+
+        auto edited = editFile(path, actionHealToTen, files, data_);
+
+        ASSERT_TRUE(edited.ok()) << edited.err().text();
+        EXPECT_EQ(*edited, 1);
+        EXPECT_EQ(files.contents(path), edited_);
+        EXPECT_EQ(files.contents(path + ".bak"), original_);
+        EXPECT_EQ(files.contents(savePath), original_) << "another file was edited";
+        EXPECT_FALSE(files.exists(savePath + ".bak"));
     }
 }
 

@@ -212,7 +212,7 @@ TEST_F(editFileRealTest, aSaveThatCannotBeReadIsReportedWithItsCause) {
 
 #ifndef _WIN32
 TEST_F(editFileRealTest, theEditedSaveKeepsItsPermissionBits) {
-    for (const auto mode : {fs::perms(0640), fs::perms(0604), fs::perms(0444)}) {
+    for (const auto mode : {fs::perms(0640), fs::perms(0604), fs::perms(0755)}) {
         SCOPED_TRACE(static_cast<int>(mode));
         fs::remove(fs::path(save_) += ".bak");
         fs::permissions(save_, fs::perms::owner_write, fs::perm_options::add);
@@ -247,23 +247,46 @@ TEST_F(editFileRealTest, aSaveHeldOpenWithoutDeleteSharingIsNotReplaced) {
     expectOnlyInFolder({"GAME.SV3", "GAME.SV3.bak"});
 }
 
-TEST_F(editFileRealTest, aReadOnlySaveIsReplacedWholeOrNotAtAllAndStaysReadOnly) {
-    setReadOnly(save_, true);
-    auto edited = edit(save_, actionHealToTen);
+#endif
 
-    // Windows refuses to replace a read-only file; wine lets it happen. Either
-    // way the save is whole, keeps its attribute, and no temporary file stays.
-    if (edited.ok()) {
-        EXPECT_TRUE(underWine()) << "Windows replaced a read-only file";
-        EXPECT_EQ(readBytes(save_), transformed(original_, actionHealToTen));
-    } else {
-        EXPECT_EQ(edited.err().text().rfind("could not replace save file: ", 0), 0u) << edited.err().text();
-        EXPECT_EQ(readBytes(save_), original_);
+#ifdef _WIN32
+// A save the player hid stays hidden (and a system file a system file).
+TEST_F(editFileRealTest, theEditedSaveKeepsItsHiddenAndSystemAttributes) {
+    constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    ASSERT_TRUE(SetFileAttributesW(save_.c_str(), kept));
+    if ((GetFileAttributesW(save_.c_str()) & kept) != kept) {
+        GTEST_SKIP() << "this file system keeps no hidden or system attribute";
     }
-    EXPECT_TRUE(isReadOnly(save_));
+    auto edited = edit(save_, actionHealToTen);
+    ASSERT_TRUE(edited.ok()) << edited.err().text();
+    EXPECT_EQ(readBytes(save_), transformed(original_, actionHealToTen));
+    EXPECT_EQ(GetFileAttributesW(save_.c_str()) & kept, kept);
     expectOnlyInFolder({"GAME.SV3", "GAME.SV3.bak"});
 }
 #endif
+
+// Windows refuses to replace a read-only file; POSIX would, and wine does.
+// Refused alike everywhere, before the backup.
+TEST_F(editFileRealTest, aReadOnlySaveIsRefusedBeforeAnythingIsWritten) {
+#ifdef _WIN32
+    setReadOnly(save_, true);
+#else
+    fs::permissions(save_, fs::perms(0444));
+#endif
+    auto edited = edit(save_, actionHealToTen);
+
+    ASSERT_FALSE(edited.ok());
+    EXPECT_EQ(edited.err().text(), "could not replace save file: replace " + utf8(save_) + ": the file is read-only");
+    ASSERT_NE(edited.err().cause(), nullptr);
+    EXPECT_EQ(edited.err().cause()->code(), errorCode::accessDenied);
+    EXPECT_EQ(readBytes(save_), original_);
+#ifdef _WIN32
+    EXPECT_TRUE(isReadOnly(save_));
+#else
+    EXPECT_EQ(fs::status(save_).permissions() & fs::perms::mask, fs::perms(0444));
+#endif
+    expectOnlyInFolder({"GAME.SV3"});
+}
 
 }  // namespace
 }  // namespace vorlitane

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,7 @@ TEST_F(restoreBackupTest, putsTheBackupBackAndKeepsIt) {
     const auto restored = restoreBackup(savePath, files_, data_);
 
     ASSERT_TRUE(restored.ok()) << restored.err().text();
-    EXPECT_EQ(*restored, restoreOutcome::restored);
+    EXPECT_EQ(restored->outcome, restoreOutcome::restored);
     EXPECT_EQ(files_.contents(savePath), original_);
     EXPECT_EQ(files_.modeOf(savePath), 0640u);
     EXPECT_EQ(files_.contents(backupPath), original_);
@@ -48,13 +49,15 @@ TEST_F(restoreBackupTest, putsTheBackupBackAndKeepsIt) {
 
     // Again: nothing to do, nothing written.
     files_.resetOperations();
-    EXPECT_EQ(*restoreBackup(savePath, files_, data_), restoreOutcome::alreadyTheBackup);
-    EXPECT_EQ(files_.operations(), (std::vector<std::string>{"readFile", "readFile"}));
+    EXPECT_EQ(restoreBackup(savePath, files_, data_)->outcome, restoreOutcome::alreadyTheBackup);
+    for (const char* write : {"createTemporary", "createExclusive", "rename", "renameNoReplace"}) {
+        EXPECT_EQ(std::count(files_.operations().begin(), files_.operations().end(), write), 0) << write;
+    }
 }
 
 TEST_F(restoreBackupTest, bringsBackASaveThatIsGone) {
     files_.putFile(backupPath, original_, 0600);
-    ASSERT_EQ(*restoreBackup(savePath, files_, data_), restoreOutcome::restored);
+    ASSERT_EQ(restoreBackup(savePath, files_, data_)->outcome, restoreOutcome::restored);
     EXPECT_EQ(files_.contents(savePath), original_);
     EXPECT_EQ(files_.modeOf(savePath), 0644u);
 }
@@ -73,6 +76,17 @@ TEST_F(restoreBackupTest, aMissingOrInvalidBackupChangesNothing) {
               "original-game database");
     EXPECT_EQ(files_.contents(savePath), edited_);
     EXPECT_EQ(files_.paths(), (std::vector<std::string>{savePath, backupPath}));
+}
+
+// Restoring shares the edit's guards: a read-only save is refused before
+// anything is written, as an edit refuses it.
+TEST_F(restoreBackupTest, aReadOnlySaveIsRefusedAndLeftAlone) {
+    files_.putFile(savePath, edited_, 0444);
+    files_.putFile(backupPath, original_, 0600);
+    const auto restored = restoreBackup(savePath, files_, data_);
+    ASSERT_FALSE(restored.ok());
+    EXPECT_EQ(restored.err().text(), "could not replace save file: replace saves/GAME.SV1: the file is read-only");
+    EXPECT_EQ(files_.contents(savePath), edited_);
 }
 
 // Whichever step fails, the save is the edited one or the restored one in

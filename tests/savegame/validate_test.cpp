@@ -179,6 +179,48 @@ TEST_F(ValidateSave, PassesGameDataErrorsOnUnchanged) {
               "cannot find scenario definition: " + missingBuiltinFile("scenarios/GAME005.SCN").text());
 }
 
+// The database's first two bytes claim a count of their own; the length
+// decides: (21252 - 2) / 50 = 425 types, whatever the field says.
+TEST_F(ValidateSave, TakesTheEquipmentTypeCountFromTheDatabaseLength) {
+    struct countCase {
+        std::uint16_t countField;
+        std::uint16_t typeID;
+        bool accepted;
+    };
+    const countCase cases[] = {
+        {3, 424, true}, {3, 425, false}, {1000, 424, true}, {1000, 425, false}, {0, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("count field " + std::to_string(c.countField) + ", type " + std::to_string(c.typeID));
+        memoryFileSet claimed = makeGameFiles({.primarySlots = 10, .secondarySlots = 5, .byte20 = 7, .turnLimit = 12});
+        auto equipment = testing::makeEquipmentFile();
+        equipment[0] = static_cast<std::uint8_t>(c.countField & 0xFF);
+        equipment[1] = static_cast<std::uint8_t>(c.countField >> 8);
+        claimed.put("PANZEQUP.EQP", equipment);
+        gameData claimedData(claimed);
+        saveBuilder save;
+        save.scenario(5).turnsLeft(9).unitAt(1, {.typeID = c.typeID});
+
+        auto result = validateSave(save.bytes(), claimedData);
+
+        EXPECT_EQ(result.ok(), c.accepted);
+        if (!c.accepted) {
+            EXPECT_EQ(result.err().text(), "unknown equipment type in slot 1");
+        }
+    }
+}
+
+// A broken database is named first, even when the save is too short as well.
+TEST_F(ValidateSave, ReportsABrokenDatabaseBeforeTheSaveSize) {
+    files.put("PANZEQUP.EQP", std::vector<std::uint8_t>(100));
+    for (const std::size_t length : {std::size_t{0}, std::size_t{24004}, smallestSaveSize - 1}) {
+        SCOPED_TRACE(length);
+        auto result = validateSave(std::vector<std::uint8_t>(length, 1), data);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.err().text(), "unexpected equipment database size");
+    }
+}
+
 TEST_F(ValidateSave, ReadsTheScenarioDefinitionAfreshEachTime) {
     auto save = validSave();
     save.turnsLeft(12);

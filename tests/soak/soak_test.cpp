@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -109,9 +110,17 @@ bool holdsTemporaryFile(const scratchFolder& folder) {
     return false;
 }
 
+// The same run every time unless VORLITANE_SOAK_SEED asks for another, so
+// that a failure can be replayed.
+unsigned soakSeed() {
+    constexpr unsigned fixedSeed = 20240611;
+    const char* chosen = std::getenv("VORLITANE_SOAK_SEED");
+    return chosen == nullptr ? fixedSeed : static_cast<unsigned>(std::strtoul(chosen, nullptr, 10));
+}
+
 TEST(soakTest, tenThousandEditsKeepTheInvariantsAndLeakNothing) {
-    const unsigned seed = std::random_device()();
-    std::printf("seed %u\n", seed);  // for replaying a failure
+    const unsigned seed = soakSeed();
+    std::printf("seed %u (replay with VORLITANE_SOAK_SEED=%u)\n", seed, seed);
     std::mt19937 random(seed);
     scratchFolder folder;
     const std::string save = folder.at("GAME.SV1");

@@ -47,7 +47,8 @@ std::string fakeFileSystem::key(const std::string& path) {
 }
 
 std::shared_ptr<fakeFileSystem::node> fakeFileSystem::find(const std::string& path) const {
-    const auto found = names_.find(key(path));
+    const auto link = links_.find(key(path));
+    const auto found = names_.find(link == links_.end() ? key(path) : key(link->second));
     return found == names_.end() ? nullptr : found->second;
 }
 
@@ -87,16 +88,40 @@ void fakeFileSystem::crash() {
         entry.second->content = entry.second->durable;
     }
     open_.clear();
+    lockedFolders_.clear();  // locks end with the programs that held them
     crashed_ = true;
 }
 
-void fakeFileSystem::putFile(const std::string& path, std::vector<std::uint8_t> bytes, std::uint32_t mode) {
+std::shared_ptr<fakeFileSystem::node> fakeFileSystem::makeNode(std::vector<std::uint8_t> bytes, std::uint32_t mode) {
     auto file = std::make_shared<node>();
     file->content = std::move(bytes);
-    file->durable = file->content;
     file->mode = mode;
+    file->index = nextIndex_++;
+    file->modified = clock_++;
+    return file;
+}
+
+fileInfo fakeFileSystem::infoOf(const node& file) const {
+    return fileInfo{file.mode | regularFileType, fileIdentity{1, file.index}, file.content.size(), file.modified};
+}
+
+void fakeFileSystem::putFile(const std::string& path, std::vector<std::uint8_t> bytes, std::uint32_t mode) {
+    auto file = makeNode(std::move(bytes), mode);
+    file->durable = file->content;
     names_[key(path)] = std::move(file);
 }
+
+void fakeFileSystem::overwrite(const std::string& path, std::vector<std::uint8_t> bytes) {
+    if (auto file = find(path)) {
+        file->content = std::move(bytes);
+        file->durable = file->content;
+        file->modified = clock_++;
+    }
+}
+
+void fakeFileSystem::putLink(const std::string& path, std::string target) { links_[key(path)] = std::move(target); }
+
+void fakeFileSystem::holdFolderLock(const std::string& folder) { lockedFolders_[0] = key(folder); }
 
 bool fakeFileSystem::exists(const std::string& path) const { return find(path) != nullptr; }
 
@@ -163,13 +188,13 @@ void fakeFileSystem::restart() {
 
 void fakeFileSystem::resetOperations() { operations_.clear(); }
 
-result<std::vector<std::uint8_t>> fakeFileSystem::readFile(const std::string& path) {
-    return counted("readFile", [&]() -> result<std::vector<std::uint8_t>> {
+result<fileContents> fakeFileSystem::readFileAndInfo(const std::string& path) {
+    return counted("readFile", [&]() -> result<fileContents> {
         const auto file = find(path);
         if (!file) {
             return notFound("cannot read", path);
         }
-        return file->content;
+        return fileContents{file->content, infoOf(*file)};
     });
 }
 
@@ -180,11 +205,36 @@ result<fileInfo> fakeFileSystem::readInfo(const std::string& path) {
             const std::string prefix = key(path) + "/";
             const auto next = names_.lower_bound(prefix);
             if (next != names_.end() && next->first.rfind(prefix, 0) == 0) {
-                return fileInfo{0040755};  // a folder, implied by a file in it
+                fileInfo folder;
+                folder.mode = 0040755;  // a folder, implied by a file in it
+                return folder;
             }
             return notFound("cannot read information of", path);
         }
-        return fileInfo{file->mode};
+        return infoOf(*file);
+    });
+}
+
+result<std::string> fakeFileSystem::followLinks(const std::string& path) {
+    return counted("followLinks", [&]() -> result<std::string> {
+        const auto link = links_.find(key(path));
+        return link == links_.end() ? path : link->second;
+    });
+}
+
+result<fileHandle> fakeFileSystem::lockFolder(const std::string& folder) {
+    return counted("lockFolder", [&]() -> result<fileHandle> {
+        if (!locks_) {
+            return error("cannot lock " + folder + ": not supported", errorCode::notSupported);
+        }
+        const bool taken = std::any_of(lockedFolders_.begin(), lockedFolders_.end(),
+                                       [&](const auto& entry) { return entry.second == key(folder); });
+        if (taken) {
+            return error("cannot lock " + folder + ": locked", errorCode::busy);
+        }
+        const fileHandle handle = open(nullptr, false);
+        lockedFolders_[handle.value] = key(folder);
+        return handle;
     });
 }
 
@@ -193,8 +243,7 @@ result<fileHandle> fakeFileSystem::createExclusive(const std::string& path, std:
         if (exists(path)) {
             return error("cannot create " + path + ": file exists", errorCode::alreadyExists);
         }
-        auto file = std::make_shared<node>();
-        file->mode = mode;
+        auto file = makeNode({}, mode);
         names_[key(path)] = file;
         return open(std::move(file), true);
     });
@@ -207,8 +256,7 @@ result<temporaryFile> fakeFileSystem::createTemporary(const std::string& folder,
         do {
             path = joinPath(folder, prefix + std::to_string(nextTemporary_++) + suffix);
         } while (exists(path));
-        auto file = std::make_shared<node>();
-        file->mode = 0600;
+        auto file = makeNode({}, 0600);
         names_[key(path)] = file;
         return temporaryFile{open(std::move(file), true), path};
     });
@@ -217,7 +265,7 @@ result<temporaryFile> fakeFileSystem::createTemporary(const std::string& folder,
 result<void> fakeFileSystem::setMode(fileHandle file, std::uint32_t mode) {
     return counted("setMode", [&]() -> result<void> {
         openFile* opened = handleOf(file);
-        if (!opened) {
+        if (!opened || !opened->file) {
             return badHandle("setMode");
         }
         opened->file->mode = mode;
@@ -228,7 +276,7 @@ result<void> fakeFileSystem::setMode(fileHandle file, std::uint32_t mode) {
 result<void> fakeFileSystem::write(fileHandle file, std::span<const std::uint8_t> bytes) {
     return counted("write", [&]() -> result<void> {
         openFile* opened = handleOf(file);
-        if (!opened || !opened->writable) {
+        if (!opened || !opened->file || !opened->writable) {
             return badHandle("write");
         }
         auto& content = opened->file->content;
@@ -238,6 +286,7 @@ result<void> fakeFileSystem::write(fileHandle file, std::span<const std::uint8_t
             room = std::min(room, *capacity_ > used ? *capacity_ - used : 0);
         }
         content.insert(content.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(room));
+        opened->file->modified = clock_++;
         if (room < bytes.size()) {
             return error("no space left on device");
         }
@@ -248,7 +297,7 @@ result<void> fakeFileSystem::write(fileHandle file, std::span<const std::uint8_t
 result<void> fakeFileSystem::flush(fileHandle file) {
     return counted("flush", [&]() -> result<void> {
         openFile* opened = handleOf(file);
-        if (!opened) {
+        if (!opened || !opened->file) {
             return badHandle("flush");
         }
         opened->file->durable = opened->file->content;
@@ -266,6 +315,7 @@ result<void> fakeFileSystem::close(fileHandle file) {
     // Even a failed close gives the handle up, as on POSIX; trying again
     // could close someone else's file.
     open_.erase(file.value);
+    lockedFolders_.erase(file.value);
     return closed;
 }
 

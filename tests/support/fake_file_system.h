@@ -42,6 +42,17 @@ public:
     std::vector<std::string> temporaryPaths() const;
     // Another program holding the file open, as it would under Windows rules.
     void holdOpen(const std::string& path);
+    // Another program writing into the file in place: same file, new
+    // contents and a new modification time.
+    void overwrite(const std::string& path, std::vector<std::uint8_t> bytes);
+    // A symbolic link: followLinks gives `target` for `path`, reads through
+    // `path` see the target; renaming, linking and removing take the name
+    // itself, as a link is only replaced as a whole.
+    void putLink(const std::string& path, std::string target);
+    // Another editor of this program holding the lock of `folder`.
+    void holdFolderLock(const std::string& folder);
+    // Without locks lockFolder answers notSupported.
+    void useLocks(bool on) { locks_ = on; }
 
     void useWindowsRules(bool on) { windowsRules_ = on; }
     // Without hard links renameNoReplace answers notSupported.
@@ -69,8 +80,11 @@ public:
     int handleMisuses() const { return handleMisuses_; }
     std::size_t openFiles() const { return open_.size(); }
 
-    result<std::vector<std::uint8_t>> readFile(const std::string& path) override;
+    // Logged as "readFile".
+    result<fileContents> readFileAndInfo(const std::string& path) override;
     result<fileInfo> readInfo(const std::string& path) override;
+    result<std::string> followLinks(const std::string& path) override;
+    result<fileHandle> lockFolder(const std::string& folder) override;
     result<fileHandle> createExclusive(const std::string& path, std::uint32_t mode) override;
     result<temporaryFile> createTemporary(const std::string& folder, const std::string& prefix,
                                           const std::string& suffix) override;
@@ -89,6 +103,8 @@ private:
         std::vector<std::uint8_t> content;  // what readers see
         std::vector<std::uint8_t> durable;  // what survives a crash
         std::uint32_t mode = 0644;
+        std::uint64_t index = 0;  // its identity
+        std::int64_t modified = 0;
     };
     struct openFile {
         std::shared_ptr<node> file;
@@ -105,10 +121,17 @@ private:
     openFile* handleOf(fileHandle file);
     std::size_t usedBytes() const;
     fileHandle open(std::shared_ptr<node> file, bool writable);
+    std::shared_ptr<node> makeNode(std::vector<std::uint8_t> bytes, std::uint32_t mode);
+    fileInfo infoOf(const node& file) const;
     result<void> move(const std::string& from, const std::string& to, bool replace);
     void crash();
 
     std::map<std::string, std::shared_ptr<node>> names_;
+    std::map<std::string, std::string> links_;
+    std::map<std::intptr_t, std::string> lockedFolders_;  // by the handle that holds the lock
+    std::uint64_t nextIndex_ = 1;
+    std::int64_t clock_ = 1;
+    bool locks_ = true;
     std::map<std::intptr_t, openFile> open_;
     std::intptr_t nextHandle_ = 3;
     std::uint64_t nextTemporary_ = 1;

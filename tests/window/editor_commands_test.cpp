@@ -44,13 +44,15 @@ class failingReads final : public fileSystem {
 public:
     failingReads(fileSystem& real, int readsAllowed) : real_(real), readsLeft_(readsAllowed) {}
 
-    result<std::vector<std::uint8_t>> readFile(const std::string& path) override {
+    result<fileContents> readFileAndInfo(const std::string& path) override {
         if (readsLeft_-- <= 0) {
             return error("read refused by the test");
         }
-        return real_.readFile(path);
+        return real_.readFileAndInfo(path);
     }
     result<fileInfo> readInfo(const std::string& path) override { return real_.readInfo(path); }
+    result<std::string> followLinks(const std::string& path) override { return real_.followLinks(path); }
+    result<fileHandle> lockFolder(const std::string& folder) override { return real_.lockFolder(folder); }
     result<fileHandle> createExclusive(const std::string& path, std::uint32_t mode) override {
         return real_.createExclusive(path, mode);
     }
@@ -344,6 +346,21 @@ TEST_F(editorTest, idsOutsideTheCommandTableDoNothingOnceASaveIsSelected) {
     EXPECT_TRUE(screen_.events.empty()) << ::testing::PrintToString(screen_.events);
     EXPECT_EQ(read("GAME.SV1"), sampleSave());
     EXPECT_FALSE(files_.exists(pathOf("GAME.SV1.bak")));
+}
+
+// The box names the backup that was made: beside the file a link leads to.
+TEST_F(editorTest, anEditThroughALinkNamesTheBackupOfTheFileItLeadsTo) {
+    files_.putFile("/elsewhere/GAME.SV4", sampleSave());
+    files_.putLink(pathOf("MINE.SV1"), "/elsewhere/GAME.SV4");
+    editor commands(screen_, files_, data_);
+    select(commands, pathOf("MINE.SV1"));
+
+    commands.executeAction(idResetTurn);
+
+    ASSERT_FALSE(screen_.events.empty());
+    EXPECT_EQ(screen_.events.back(), "info: Current turn reset to 1.\n\nOriginal backup: GAME.SV4.bak");
+    EXPECT_EQ(files_.contents("/elsewhere/GAME.SV4.bak"), sampleSave());
+    EXPECT_FALSE(files_.exists(pathOf("MINE.SV1.bak")));
 }
 
 }  // namespace

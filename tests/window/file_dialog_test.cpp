@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 
 namespace vorlitane {
@@ -57,6 +58,33 @@ TEST(openFileRequestTest, takesAPathThatFillsTheWholeBuffer) {
     openFileRequest request(nullptr);
     std::fill_n(request.record().lpstrFile, 32768, L'a');
     EXPECT_EQ(request.chosenPath(), std::string(32768, 'a'));
+}
+
+// What the dialog's end means: a path, a cancel (no extended error), or a
+// failure with the extended error's code.
+TEST(chooseSaveFileTest, tellsAChoiceACancelAndAFailureApart) {
+    static DWORD code = 0;
+    const fileDialogCalls chosen{[](LPOPENFILENAMEW record) -> BOOL {
+                                     std::wcscpy(record->lpstrFile, L"C:\\PG\\GAME.SV1");
+                                     return TRUE;
+                                 },
+                                 []() -> DWORD { return 0; }};
+    const fileDialogCalls ended{[](LPOPENFILENAMEW) -> BOOL { return FALSE; }, []() -> DWORD { return code; }};
+
+    const fileChoice picked = chooseSaveFile(nullptr, chosen);
+    EXPECT_EQ(picked.result, fileChoice::outcome::chosen);
+    EXPECT_EQ(picked.path, "C:\\PG\\GAME.SV1");
+
+    code = 0;
+    EXPECT_EQ(chooseSaveFile(nullptr, ended).result, fileChoice::outcome::cancelled);
+    for (const DWORD failure : {DWORD{0xFFFF}, DWORD{0x3003}, DWORD{0x3002}}) {
+        code = failure;
+        const fileChoice failed = chooseSaveFile(nullptr, ended);
+        EXPECT_EQ(failed.result, fileChoice::outcome::failed);
+        EXPECT_EQ(failed.dialogError, failure);
+        EXPECT_EQ(fileSelectionFailedText(failed.dialogError),
+                  "File selection failed (Windows error " + std::to_string(failure) + ").");
+    }
 }
 
 }  // namespace

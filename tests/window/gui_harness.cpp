@@ -1,6 +1,8 @@
 #include "gui_harness.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -100,13 +102,18 @@ LRESULT CALLBACK modalWatcher::hookProc(int code, WPARAM wParam, LPARAM lParam) 
             activeWatcher->onActivate(reinterpret_cast<HWND>(wParam));
         } else if (code == HCBT_CREATEWND) {
             const CREATESTRUCTW& create = *reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs;
-            // A class given by atom has no text.
-            const bool named = !IS_INTRESOURCE(create.lpszClass);
-            activeWatcher->created.push_back({named ? fromUtf16(std::wstring_view(create.lpszClass)) : std::string(),
-                                              static_cast<DWORD>(create.style), create.dwExStyle, create.x, create.y,
-                                              create.cx, create.cy, create.hwndParent,
+            const std::string name = IS_INTRESOURCE(create.lpszClass)
+                                         ? "#" + std::to_string(reinterpret_cast<std::uintptr_t>(create.lpszClass))
+                                         : fromUtf16(std::wstring_view(create.lpszClass));
+            activeWatcher->created.push_back({name, static_cast<DWORD>(create.style), create.dwExStyle, create.x,
+                                              create.y, create.cx, create.cy, create.hwndParent,
                                               reinterpret_cast<INT_PTR>(create.hMenu)});
-            if (named && !activeWatcher->refusedClass.empty() && activeWatcher->refusedClass == create.lpszClass) {
+            // The manifest's visual styles ask for "6.0.x.x!Edit" where the
+            // program said "EDIT".
+            const std::string bare = name.substr(name.find('!') + 1);
+            if (!activeWatcher->refusedClass.empty() &&
+                CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, bare.c_str(), -1, activeWatcher->refusedClass.c_str(),
+                               -1) == CSTR_EQUAL) {
                 return 1;
             }
         }

@@ -54,7 +54,7 @@ struct dialogSeen {
 
 // A window as CreateWindowExW was asked for it.
 struct createdWindow {
-    std::string className;  // empty when given as an atom
+    std::string className;  // "#<number>" when given as an atom (a dialog is "#32770")
     DWORD style = 0;
     DWORD exStyle = 0;
     int x = 0, y = 0, width = 0, height = 0;
@@ -85,7 +85,9 @@ public:
     std::vector<boxSeen> boxes;
     std::vector<dialogSeen> dialogs;
     std::deque<dialogAnswer> answers;
-    std::wstring refusedClass;  // windows of this class are not created
+    // Windows of this class (any case, with or without the manifest's
+    // version prefix) are not created.
+    std::string refusedClass;
 
     // Forgets what was seen so far.
     void clear() {

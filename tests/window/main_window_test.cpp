@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -281,10 +283,76 @@ TEST_F(startUpTest, aTakenClassNameEndsTheProgram) {
 }
 
 TEST_F(startUpTest, aWindowThatCannotBeCreatedEndsTheProgram) {
-    modals_.refusedClass = L"Vorlitane_PanzerGeneral_Editor_Class";
+    modals_.refusedClass = "Vorlitane_PanzerGeneral_Editor_Class";
     runEditor();
     modals_.refusedClass.clear();
     expectOneOwnerlessBox("Unable to create editor window.");
+}
+
+// A control that cannot be created is skipped without a word; the window and
+// the other controls work all the same.
+TEST_F(startUpTest, aControlThatCannotBeCreatedIsLeftOut) {
+    struct missing {
+        const char* className;
+        std::size_t controlsLeft;
+    };
+    for (const missing& m : {missing{"EDIT", 11}, missing{"STATIC", 10}}) {
+        SCOPED_TRACE(m.className);
+        modals_.refusedClass = m.className;
+        const HWND window = startEditor();
+        modals_.refusedClass.clear();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(modals_.boxes.empty());
+        const auto children = testing::childWindows(window);
+        EXPECT_EQ(children.size(), m.controlsLeft);
+        for (const HWND control : children) {
+            EXPECT_EQ(reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)),
+                      GetStockObject(DEFAULT_GUI_FONT));
+        }
+        // The buttons still answer; the missing path field or status line is not missed.
+        testing::press(window, idHealToTen);
+        ASSERT_EQ(modals_.boxes.size(), 1u);
+        EXPECT_EQ(modals_.boxes[0].text, "Select a saved game first using Browse.");
+        modals_.clear();
+        closeEditor(window);
+    }
+}
+
+// A file system whose every call throws, as an allocation that fails would.
+class throwingFileSystem final : public fileSystem {
+public:
+    result<fileContents> readFileAndInfo(const std::string&) override { throw std::bad_alloc(); }
+    result<fileInfo> readInfo(const std::string&) override { throw std::bad_alloc(); }
+    result<std::string> followLinks(const std::string&) override { throw std::bad_alloc(); }
+    result<fileHandle> lockFolder(const std::string&) override { throw std::bad_alloc(); }
+    result<fileHandle> createExclusive(const std::string&, std::uint32_t) override { throw std::bad_alloc(); }
+    result<temporaryFile> createTemporary(const std::string&, const std::string&, const std::string&) override {
+        throw std::runtime_error("no temporary file today");
+    }
+    result<void> setMode(fileHandle, std::uint32_t) override { throw std::bad_alloc(); }
+    result<void> write(fileHandle, std::span<const std::uint8_t>) override { throw std::bad_alloc(); }
+    result<void> flush(fileHandle) override { throw std::bad_alloc(); }
+    result<void> close(fileHandle) override { throw std::bad_alloc(); }
+    result<void> rename(const std::string&, const std::string&) override { throw std::bad_alloc(); }
+    result<void> renameNoReplace(const std::string&, const std::string&) override { throw std::bad_alloc(); }
+    result<void> remove(const std::string&) override { throw std::bad_alloc(); }
+};
+
+// No exception crosses into Windows: it ends in an error box, and the window
+// goes on.
+TEST_F(startUpTest, anExceptionInACommandEndsInAnErrorBox) {
+    throwingFileSystem files;
+    const HWND window = startEditor(builtinGameData(), files);
+    ASSERT_NE(window, nullptr);
+    modals_.answers.push_back(dialogAnswer::choose("C:\\windows\\win.ini"));
+
+    testing::press(window, idBrowse);
+
+    ASSERT_EQ(modals_.boxes.size(), 1u);
+    EXPECT_EQ(modals_.boxes[0].text, "Not enough memory to finish this command.");
+    EXPECT_EQ(modals_.boxes[0].icon, boxIcon::error);
+    EXPECT_TRUE(IsWindow(window));
+    closeEditor(window);
 }
 
 }  // namespace

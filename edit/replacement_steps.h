@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "platform/file_system.h"
+
+// Helpers of the files in edit/ that write files; not for other folders.
+namespace vorlitane {
+
+// Closes a file that is still open and removes its name when the scope ends,
+// ignoring both outcomes: the error that made the caller leave is the one it
+// reports.
+class cleanupGuard {
+public:
+    cleanupGuard(fileSystem& files, std::string path, fileHandle handle)
+        : files_(files), path_(std::move(path)), handle_(handle) {}
+    cleanupGuard(const cleanupGuard&) = delete;
+    cleanupGuard& operator=(const cleanupGuard&) = delete;
+    ~cleanupGuard() {
+        if (handle_) {
+            static_cast<void>(files_.close(*handle_));
+        }
+        if (remove_) {
+            static_cast<void>(files_.remove(path_));
+        }
+    }
+
+    // The file is no longer open: a failed close must not be repeated.
+    fileHandle release() {
+        const fileHandle handle = *handle_;
+        handle_.reset();
+        return handle;
+    }
+    void keep() { remove_ = false; }
+
+private:
+    fileSystem& files_;
+    std::string path_;
+    std::optional<fileHandle> handle_;
+    bool remove_ = true;
+};
+
+// Write, flush and close an open file; the guard closes it on a failure.
+result<void> writeFlushClose(fileSystem& files, cleanupGuard& guard, fileHandle file,
+                             std::span<const std::uint8_t> bytes);
+
+}  // namespace vorlitane

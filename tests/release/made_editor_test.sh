@@ -111,7 +111,7 @@ cp -r "$work/PANZER" "$work/short" && head -c 33 "$work/PANZER/DAT/game005.scn" 
 cp -r "$work/PANZER" "$work/twice" && cp "$work/PANZER/DAT/game001.scn" "$work/twice/DAT/GAME001.SCN"
 cp -r "$work/PANZER" "$work/missing" && rm "$work/missing/DAT/game017.scn"
 head -c 4000 "$template" >"$work/truncated.exe"
-cp "$(command -v true)" "$work/foreign"  # a program, but no Windows one
+cp "$(type -P true)" "$work/foreign"  # a program, but no Windows one
 before=$(cd "$work" && find . -type f | sort | xargs sha256sum)
 expect_failure() {  # expect_failure STATUS TEXT ARGS...
     local status=$1 text=$2

@@ -27,6 +27,14 @@ step "clang-tidy on the core"; tools/check-tidy.sh
 run_preset sanitize
 run_preset windows
 
+# The single .exe users download: only its import table is tested here; the
+# windows preset runs everything else on the same sources.
+step "build: release editor"
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs" --target vorlitane_editor
+step "test: release editor imports"
+cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DEXE=build/release/window/vorlitane.exe -P tests/window/check_imports.cmake
+
 step "fuzz: 60 s per target"; tools/fuzz.sh 60
 
 step "all tests passed"

@@ -33,16 +33,16 @@ elif [ $# -gt 0 ]; then
     exit 2
 fi
 
-echo "== benchmarks ($native)"
+# Both builds first, and the start-up timing before the benchmarks, so that
+# neither the compilers nor the benchmark program load the machine while the
+# starts are timed (the load average of the report would show them too).
+echo "== building ($native, $release)"
 cmake --preset native -B "$native" >/dev/null
-cmake --build "$native" -j "$jobs" --target vorlitane_benchmarks
-if "$native/benchmarks/vorlitane_benchmarks" --benchmark_repetitions="$repetitions" \
-    --benchmark_report_aggregates_only=true --benchmark_out="$work/benchmarks.json" \
-    --benchmark_out_format=json; then
-    report_args+=(--benchmarks "$work/benchmarks.json")
+benchmarks_built=no
+if cmake --build "$native" -j "$jobs" --target vorlitane_benchmarks; then
+    benchmarks_built=yes
 fi
 
-echo "== release editor and start-up timing ($release)"
 cmake --preset release -B "$release" >/dev/null
 targets=(vorlitane_editor)
 if [ "$startup" = yes ]; then
@@ -55,6 +55,7 @@ if cmake --build "$release" -j "$jobs" --target "${targets[@]}"; then
     report_args+=(--dlls "$work/dlls.txt")
 
     if [ "$startup" = yes ]; then
+        echo "== start-up timing under wine ($release)"
         windows_path() { echo "Z:$(cd "$(dirname "$1")" && pwd)/$(basename "$1")" | tr / '\\'; }
         # Each run a fresh process: the first-time costs are the ones a start pays.
         phases() {
@@ -77,6 +78,13 @@ if cmake --build "$release" -j "$jobs" --target "${targets[@]}"; then
     fi
 else
     report_args+=(--note "The release preset did not build the editor, the minimal program or the timer.")
+fi
+
+echo "== benchmarks ($native)"
+if [ "$benchmarks_built" = yes ] && "$native/benchmarks/vorlitane_benchmarks" --benchmark_repetitions="$repetitions" \
+    --benchmark_report_aggregates_only=true --benchmark_out="$work/benchmarks.json" \
+    --benchmark_out_format=json; then
+    report_args+=(--benchmarks "$work/benchmarks.json")
 fi
 
 python3 tools/perf/performance_report.py "${report_args[@]}" >docs/performance.md

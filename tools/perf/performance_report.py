@@ -211,6 +211,12 @@ def write_startup(out, targets, startup, args):
                 out.append(f"| {label} | {phases[key] / 1000:.2f} ms |")
         out.append("")
         out.append("DLLs that the first controls loaded: " + (", ".join(loaded) if loaded else "none") + ".")
+        if "first_controls" in phases and "more_controls" in phases:
+            out.append("")
+            out.append("The bare window and the show include what any program pays for its first window under wine, "
+                       "the minimal program too. The first twelve controls cost "
+                       f"{(phases['first_controls'] - phases['more_controls']) / 1000:.0f} ms more than the same "
+                       "twelve again: the one-time loading and set-up of the common controls.")
         if "data_check" in phases:
             out.append("")
             out.append(f"The data check takes {phases['data_check'] / editor * 100:.1f}% of the editor's median start"
@@ -361,6 +367,9 @@ def main():
                 out.append(f"- {dll}" + ("" if is_windows_dll(dll) else " — **not part of Windows**"))
             targets.append(("no DLL beyond Windows' own", "none" if not foreign else ", ".join(foreign),
                             not foreign))
+            out.append("")
+            out.append("The file dialog's comdlg32.dll is not among them: the editor binds it by name at the first "
+                       "Browse, so that it and the libraries it pulls in load only when a save is chosen.")
             imported = any(d.lower() == "comdlg32.dll" for d in dlls)
             targets.append(("comdlg32.dll not imported (bound at the first Browse)",
                             "imported" if imported else "not imported", not imported))

@@ -3,18 +3,21 @@
 # the native build (an edit in memory beside the same edit on disk; validation
 # and edits beside a copy, editFile beside the bare disk work), the release
 # editor's size and imported DLLs, and its time to a shown window under wine
-# beside a minimal Win32 program.
+# beside a minimal Win32 program and beside the editor built without its
+# manifest, with the working sets and DLLs at that moment and the editor's own
+# start-up work phase by phase.
 #   tools/performance-report.sh
 #   tools/performance-report.sh --no-startup   everything but the wine timing,
 #       whose section is carried over from the current report with its date
 # PG_NATIVE_BUILD_DIR and PG_RELEASE_BUILD_DIR override build/native and
-# build/release; PG_STARTUP_RUNS (default 11) sets the timed starts per program.
+# build/release; PG_STARTUP_RUNS (default 21) sets the timed starts per program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 native=${PG_NATIVE_BUILD_DIR:-build/native}
 release=${PG_RELEASE_BUILD_DIR:-build/release}
-runs=${PG_STARTUP_RUNS:-11}
+runs=${PG_STARTUP_RUNS:-21}
+phase_runs=11
 repetitions=5
 jobs=$(nproc)
 work=$(mktemp -d)
@@ -30,20 +33,20 @@ elif [ $# -gt 0 ]; then
     exit 2
 fi
 
-echo "== benchmarks ($native)"
+# Both builds first, and the start-up timing before the benchmarks, so that
+# neither the compilers nor the benchmark program load the machine while the
+# starts are timed (the load average of the report would show them too).
+echo "== building ($native, $release)"
 cmake --preset native -B "$native" >/dev/null
-cmake --build "$native" -j "$jobs" --target vorlitane_benchmarks
-if "$native/benchmarks/vorlitane_benchmarks" --benchmark_repetitions="$repetitions" \
-    --benchmark_report_aggregates_only=true --benchmark_out="$work/benchmarks.json" \
-    --benchmark_out_format=json; then
-    report_args+=(--benchmarks "$work/benchmarks.json")
+benchmarks_built=no
+if cmake --build "$native" -j "$jobs" --target vorlitane_benchmarks; then
+    benchmarks_built=yes
 fi
 
-echo "== release editor and start-up timing ($release)"
 cmake --preset release -B "$release" >/dev/null
 targets=(vorlitane_editor)
 if [ "$startup" = yes ]; then
-    targets+=(minimal_window window_timer)
+    targets+=(minimal_window window_timer editor_without_manifest startup_phases)
 fi
 if cmake --build "$release" -j "$jobs" --target "${targets[@]}"; then
     editor="$release/window/vorlitane.exe"
@@ -52,18 +55,36 @@ if cmake --build "$release" -j "$jobs" --target "${targets[@]}"; then
     report_args+=(--dlls "$work/dlls.txt")
 
     if [ "$startup" = yes ]; then
+        echo "== start-up timing under wine ($release)"
         windows_path() { echo "Z:$(cd "$(dirname "$1")" && pwd)/$(basename "$1")" | tr / '\\'; }
+        # Each run a fresh process: the first-time costs are the ones a start pays.
+        phases() {
+            for _ in $(seq "$phase_runs"); do
+                (cd "$release" && "$OLDPWD/tools/wine-run.sh" tools/perf/startup_phases.exe) || return 1
+            done
+        }
+        report_args+=(--cores "$(nproc)" --load-before "$(cut -d' ' -f1-3 /proc/loadavg)")
         # From inside the release folder, so that wine uses that folder's prefix.
         if (cd "$release" && "$OLDPWD/tools/wine-run.sh" tools/perf/window_timer.exe "$runs" \
             "$(windows_path window/vorlitane.exe)" Vorlitane_PanzerGeneral_Editor_Class \
-            "$(windows_path tools/perf/minimal_window.exe)" Vorlitane_Minimal_Window_Class) >"$work/startup.txt"; then
-            report_args+=(--startup "$work/startup.txt")
+            "$(windows_path tools/perf/minimal_window.exe)" Vorlitane_Minimal_Window_Class \
+            "$(windows_path tools/perf/editor_without_manifest.exe)" Vorlitane_PanzerGeneral_Editor_Class) \
+            >"$work/startup.txt" && phases >"$work/phases.txt"; then
+            report_args+=(--startup "$work/startup.txt" --phases "$work/phases.txt")
+            report_args+=(--load-after "$(cut -d' ' -f1-3 /proc/loadavg)")
         else
             report_args+=(--note "The start-up timing failed under wine; see the output of tools/performance-report.sh.")
         fi
     fi
 else
     report_args+=(--note "The release preset did not build the editor, the minimal program or the timer.")
+fi
+
+echo "== benchmarks ($native)"
+if [ "$benchmarks_built" = yes ] && "$native/benchmarks/vorlitane_benchmarks" --benchmark_repetitions="$repetitions" \
+    --benchmark_report_aggregates_only=true --benchmark_out="$work/benchmarks.json" \
+    --benchmark_out_format=json; then
+    report_args+=(--benchmarks "$work/benchmarks.json")
 fi
 
 python3 tools/perf/performance_report.py "${report_args[@]}" >docs/performance.md

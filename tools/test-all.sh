@@ -28,8 +28,13 @@ step "clang-tidy on the core"; tools/check-tidy.sh
 run_preset sanitize
 run_preset windows
 
+# The single .exe users download: its import table is checked here; the
+# windows preset runs everything else on the same sources. Then the package
+# for players, and editors made from it.
 step "release package, and editors made from it (tests/release/)"
 package=$(tools/make-release.sh)
+step "test: release editor imports"
+cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DEXE=build/release/window/vorlitane.exe -P tests/window/check_imports.cmake
 tests/release/made_editor_test.sh "$package"
 
 step "fuzz: 60 s per target"; tools/fuzz.sh 60

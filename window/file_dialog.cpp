@@ -10,6 +10,17 @@ namespace vorlitane {
 static_assert(sizeof(OPENFILENAMEW) == 152, "OPENFILENAMEW must have its full 64-bit size");
 #endif
 
+namespace {
+
+// GetProcAddress's result as the function it names. The detour through
+// void (*)() is the one cast between function types that GCC accepts silently.
+template <typename function>
+function asFunction(FARPROC found) {
+    return reinterpret_cast<function>(reinterpret_cast<void (*)()>(found));
+}
+
+}  // namespace
+
 openFileRequest::openFileRequest(HWND owner)
     : fileName_(fileDialogBufferLength, L'\0'),
       filter_(fileDialogFilter, fileDialogFilter + fileDialogFilterLength),
@@ -27,13 +38,48 @@ openFileRequest::openFileRequest(HWND owner)
 
 std::string openFileRequest::chosenPath() const { return fromUtf16UpToNul(fileName_.data(), fileName_.size()); }
 
-fileChoice chooseSaveFile(HWND owner, const fileDialogCalls& calls) {
+commonDialogBinding bindCommonDialog(const wchar_t* library) {
+    // comdlg32.dll is a known DLL: Windows takes it from the system folder,
+    // never from beside the program. Never freed: it stays for the life of
+    // the process, as an imported one would.
+    HMODULE module = LoadLibraryW(library);
+    if (module == nullptr) {
+        return {.failure = GetLastError()};
+    }
+    commonDialogBinding binding;
+    binding.getOpenFileName = asFunction<decltype(binding.getOpenFileName)>(GetProcAddress(module, "GetOpenFileNameW"));
+    if (binding.getOpenFileName == nullptr) {
+        return {.failure = GetLastError()};
+    }
+    binding.extendedError = asFunction<decltype(binding.extendedError)>(GetProcAddress(module, "CommDlgExtendedError"));
+    if (binding.extendedError == nullptr) {
+        return {.failure = GetLastError()};
+    }
+    return binding;
+}
+
+fileChoice chooseSaveFile(const commonDialogBinding& binding, HWND owner) {
+    if (!binding.bound()) {
+        return fileChoice::failed(binding.failure);
+    }
     openFileRequest request(owner);
-    if (calls.show(&request.record()) != 0) {
+    if (binding.getOpenFileName(&request.record()) != 0) {
         return fileChoice::chosen(request.chosenPath());
     }
-    const DWORD code = calls.extendedError();
+    const DWORD code = binding.extendedError();
     return code == 0 ? fileChoice::cancelled() : fileChoice::failed(code);
+}
+
+fileChoice fileDialog::choose(HWND owner) {
+    if (!binding_) {
+        binding_ = bindCommonDialog(library_.c_str());
+    }
+    return chooseSaveFile(*binding_, owner);
+}
+
+fileDialog& systemFileDialog() {
+    static fileDialog dialog;
+    return dialog;
 }
 
 }  // namespace vorlitane

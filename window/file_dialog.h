@@ -5,7 +5,9 @@
 
 #include <commdlg.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "window/editor_commands.h"
@@ -32,14 +34,39 @@ private:
     OPENFILENAMEW record_;
 };
 
-// The dialog's two calls, replaceable so that tests can make it fail: wine
-// gives no extended error code for a dialog that could not be made.
-struct fileDialogCalls {
-    BOOL(WINAPI* show)(LPOPENFILENAMEW) = GetOpenFileNameW;
-    DWORD(WINAPI* extendedError)() = CommDlgExtendedError;
+inline constexpr const wchar_t* commonDialogLibrary = L"comdlg32.dll";
+
+// GetOpenFileNameW and CommDlgExtendedError as found by name, or the system's
+// error code (GetLastError) of the library or function that was not found.
+struct commonDialogBinding {
+    BOOL(WINAPI* getOpenFileName)(OPENFILENAMEW*) = nullptr;
+    DWORD(WINAPI* extendedError)() = nullptr;
+    DWORD failure = 0;
+
+    bool bound() const { return getOpenFileName != nullptr && extendedError != nullptr; }
 };
 
-// Shows the file-open dialog owned by `owner` and says what came of it.
-fileChoice chooseSaveFile(HWND owner, const fileDialogCalls& calls = {});
+// Loads `library` and looks both functions up in it.
+commonDialogBinding bindCommonDialog(const wchar_t* library);
+
+// Shows the file-open dialog owned by `owner` through `binding` and says what
+// came of it; an unbound dialog fails with the binding's error code.
+fileChoice chooseSaveFile(const commonDialogBinding& binding, HWND owner);
+
+// The file-open dialog, bound the first time it is shown: starting the
+// program then loads neither comdlg32.dll nor the libraries it pulls in.
+class fileDialog {
+public:
+    explicit fileDialog(std::wstring library = commonDialogLibrary) : library_(std::move(library)) {}
+
+    fileChoice choose(HWND owner);
+
+private:
+    std::wstring library_;
+    std::optional<commonDialogBinding> binding_;  // the first attempt's outcome, kept
+};
+
+// The program's dialog, over comdlg32.dll.
+fileDialog& systemFileDialog();
 
 }  // namespace vorlitane

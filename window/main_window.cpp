@@ -32,7 +32,9 @@ public:
     void errorBox(const std::string& text) override { vorlitane::errorBox(text); }
     void setPathText(const std::string& text) override { setText(handles.pathEdit, text); }
     void setStatusText(const std::string& text) override { setText(handles.statusLabel, text); }
-    fileChoice chooseFile() override { return chooseSaveFile(handles.mainWindow); }
+    fileChoice chooseFile() override { return dialog->choose(handles.mainWindow); }
+
+    fileDialog* dialog = &systemFileDialog();
 };
 
 windowScreen screen;
@@ -115,8 +117,9 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return 0;
 }
 
-HWND startEditor(gameData& data, fileSystem& files) {
+HWND startEditor(gameData& data, fileSystem& files, fileDialog& dialog) {
     handles = windowHandles{};
+    screen.dialog = &dialog;
     commands.emplace(screen, files, data);
 
     if (const auto loaded = data.loadEquipment(); !loaded) {
@@ -161,8 +164,8 @@ void runMessageLoop() {
     }
 }
 
-void runEditor(gameData& data, fileSystem& files) {
-    if (startEditor(data, files) != nullptr) {
+void runEditor(gameData& data, fileSystem& files, fileDialog& dialog) {
+    if (startEditor(data, files, dialog) != nullptr) {
         runMessageLoop();
     }
 }

@@ -6,6 +6,7 @@
 
 #include "platform/file_system.h"
 #include "savegame/game_data.h"
+#include "window/file_dialog.h"
 
 // The editor's one window: start-up, the window procedure, the message loop
 // and the two message boxes. Everything runs on the thread that called
@@ -15,13 +16,15 @@ namespace vorlitane {
 // Checks the equipment data, registers the window class, creates and shows
 // the main window. Returns the window, or nullptr after the failure's error
 // box. Each call starts afresh: no selection, new handles.
-HWND startEditor(gameData& data = builtinGameData(), fileSystem& files = systemFileSystem());
+HWND startEditor(gameData& data = builtinGameData(), fileSystem& files = systemFileSystem(),
+                 fileDialog& dialog = systemFileDialog());
 
 // Dispatches every message of the thread until the quit message.
 void runMessageLoop();
 
 // The whole program: start-up, then the loop when the window exists.
-void runEditor(gameData& data = builtinGameData(), fileSystem& files = systemFileSystem());
+void runEditor(gameData& data = builtinGameData(), fileSystem& files = systemFileSystem(),
+               fileDialog& dialog = systemFileDialog());
 
 // The main window, nullptr until its creation message arrived.
 HWND mainWindow();

@@ -9,6 +9,7 @@
 #include "support/save_builder.h"
 #include "support/scratch_folder.h"
 #include "window/control_ids.h"
+#include "window/file_dialog.h"
 #include "window/main_window.h"
 #include "window/window_layout.h"
 
@@ -202,6 +203,44 @@ TEST_F(editorWindowTest, aFailedEditShowsTheErrorAndLeavesTheStatusLine) {
     EXPECT_EQ(modals_.boxes[0].icon, boxIcon::error);
     EXPECT_EQ(windowText(statusLine_), status);
     EXPECT_EQ(folder_.names(), std::vector<std::string>{"PBM.SV0"});
+}
+
+TEST(editorWindowDialogTest, aDialogThatCannotBeBoundSaysWhyAndTheEditorGoesOn) {
+    struct bindCase {
+        const wchar_t* library;
+        const char* text;
+    };
+    const bindCase cases[] = {
+        {L"vorlitane-no-such-library.dll", "File selection failed (Windows error 126)."},
+        // Found, but without the dialog functions.
+        {L"version.dll", "File selection failed (Windows error 127)."},
+    };
+    testing::watchdog watchdog(60s);
+    for (const bindCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        testing::modalWatcher modals;
+        fileDialog dialog(c.library);
+        HWND window = startEditor(builtinGameData(), systemFileSystem(), dialog);
+        ASSERT_NE(window, nullptr);
+
+        press(window, idBrowse);
+        press(window, idBrowse);
+        press(window, idHealToTen);
+
+        EXPECT_TRUE(modals.dialogs.empty());
+        ASSERT_EQ(modals.boxes.size(), 3u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(modals.boxes[i].text, c.text);
+            EXPECT_EQ(modals.boxes[i].caption, "Vorlitane - Panzer General");
+            EXPECT_EQ(modals.boxes[i].icon, boxIcon::error);
+            EXPECT_EQ(modals.boxes[i].owner, window);
+        }
+        // The window still answers, with nothing selected.
+        EXPECT_EQ(modals.boxes[2].text, "Select a saved game first using Browse.");
+        EXPECT_EQ(windowText(testing::childWindows(window).at(1)), "");
+        EXPECT_TRUE(IsWindow(window));
+        testing::closeEditor(window);
+    }
 }
 
 TEST(editorWindowUnicodeTest, editsASaveInAFolderNamedOutsideAscii) {

@@ -1,12 +1,104 @@
 #include "window/file_dialog.h"
 
+#include <cderr.h>
 #include <gtest/gtest.h>
 
 #include <cwchar>
 #include <string>
 
+#include "base/text.h"
+
 namespace vorlitane {
 namespace {
+
+// Stand-ins for the two common-dialog functions: what the dialog should do,
+// and what it was given.
+struct fakeDialog {
+    bool called = false;
+    HWND owner = nullptr;
+    const wchar_t* choose = nullptr;  // typed into the record's buffer; nullptr: no file chosen
+    DWORD extendedError = 0;
+};
+fakeDialog fake;
+
+BOOL WINAPI fakeGetOpenFileName(OPENFILENAMEW* record) {
+    fake.called = true;
+    fake.owner = record->hwndOwner;
+    if (fake.choose == nullptr) {
+        return FALSE;
+    }
+    std::wstring(fake.choose).copy(record->lpstrFile, record->nMaxFile);
+    return TRUE;
+}
+
+DWORD WINAPI fakeExtendedError() { return fake.extendedError; }
+
+TEST(chooseSaveFileTest, turnsWhatTheDialogGaveIntoAChoice) {
+    struct dialogCase {
+        const char* name;
+        bool bound;
+        const wchar_t* choose;
+        DWORD extendedError;
+        DWORD bindFailure;
+        fileChoice::outcome outcome;
+        std::string path;
+        std::uint32_t code;
+        bool dialogShown;
+    };
+    const dialogCase cases[] = {
+        {"chosen", true, L"Z:\\saves\\GAME.SV1", 0, 0, fileChoice::outcome::chosen, "Z:\\saves\\GAME.SV1", 0, true},
+        {"cancelled", true, nullptr, 0, 0, fileChoice::outcome::cancelled, "", 0, true},
+        {"dialog failed", true, nullptr, FNERR_INVALIDFILENAME, 0, fileChoice::outcome::failed, "",
+         FNERR_INVALIDFILENAME, true},
+        {"library missing", false, nullptr, 0, ERROR_MOD_NOT_FOUND, fileChoice::outcome::failed, "",
+         ERROR_MOD_NOT_FOUND, false},
+    };
+    const HWND owner = reinterpret_cast<HWND>(0x5678);
+    for (const dialogCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake = {.choose = c.choose, .extendedError = c.extendedError};
+        commonDialogBinding binding{.failure = c.bindFailure};
+        if (c.bound) {
+            binding.getOpenFileName = fakeGetOpenFileName;
+            binding.extendedError = fakeExtendedError;
+        }
+        const fileChoice choice = chooseSaveFile(binding, owner);
+        EXPECT_EQ(choice.result, c.outcome);
+        EXPECT_EQ(choice.path, c.path);
+        EXPECT_EQ(choice.dialogError, c.code);
+        EXPECT_EQ(fake.called, c.dialogShown);
+        EXPECT_EQ(fake.owner, c.dialogShown ? owner : nullptr);
+    }
+}
+
+TEST(bindCommonDialogTest, findsBothFunctionsByNameOrSaysWhatWasMissing) {
+    struct bindCase {
+        const wchar_t* library;
+        bool bound;
+        DWORD failure;
+    };
+    const bindCase cases[] = {
+        {L"comdlg32.dll", true, 0},
+        {L"vorlitane-no-such-library.dll", false, ERROR_MOD_NOT_FOUND},
+        // A system library without the dialog functions.
+        {L"version.dll", false, ERROR_PROC_NOT_FOUND},
+    };
+    for (const bindCase& c : cases) {
+        SCOPED_TRACE(fromUtf16(std::wstring_view(c.library)));
+        const commonDialogBinding binding = bindCommonDialog(c.library);
+        EXPECT_EQ(binding.bound(), c.bound);
+        EXPECT_EQ(binding.failure, c.failure);
+    }
+    HMODULE comdlg32 = GetModuleHandleW(L"comdlg32.dll");
+    ASSERT_NE(comdlg32, nullptr);
+    const commonDialogBinding binding = bindCommonDialog(L"comdlg32.dll");
+    // Compared as the one function type that any other converts to silently.
+    using anyFunction = void (*)();
+    EXPECT_EQ(reinterpret_cast<anyFunction>(binding.getOpenFileName),
+              reinterpret_cast<anyFunction>(GetProcAddress(comdlg32, "GetOpenFileNameW")));
+    EXPECT_EQ(reinterpret_cast<anyFunction>(binding.extendedError),
+              reinterpret_cast<anyFunction>(GetProcAddress(comdlg32, "CommDlgExtendedError")));
+}
 
 TEST(openFileRequestTest, fillsTheRecordForOneSavedGame) {
     const HWND owner = reinterpret_cast<HWND>(0x1234);
@@ -64,22 +156,25 @@ TEST(openFileRequestTest, takesAPathThatFillsTheWholeBuffer) {
 // failure with the extended error's code.
 TEST(chooseSaveFileTest, tellsAChoiceACancelAndAFailureApart) {
     static DWORD code = 0;
-    const fileDialogCalls chosen{[](LPOPENFILENAMEW record) -> BOOL {
-                                     std::wcscpy(record->lpstrFile, L"C:\\PG\\GAME.SV1");
-                                     return TRUE;
-                                 },
-                                 []() -> DWORD { return 0; }};
-    const fileDialogCalls ended{[](LPOPENFILENAMEW) -> BOOL { return FALSE; }, []() -> DWORD { return code; }};
+    commonDialogBinding chosen;
+    chosen.getOpenFileName = [](LPOPENFILENAMEW record) -> BOOL {
+        std::wcscpy(record->lpstrFile, L"C:\\PG\\GAME.SV1");
+        return TRUE;
+    };
+    chosen.extendedError = []() -> DWORD { return 0; };
+    commonDialogBinding ended;
+    ended.getOpenFileName = [](LPOPENFILENAMEW) -> BOOL { return FALSE; };
+    ended.extendedError = []() -> DWORD { return code; };
 
-    const fileChoice picked = chooseSaveFile(nullptr, chosen);
+    const fileChoice picked = chooseSaveFile(chosen, nullptr);
     EXPECT_EQ(picked.result, fileChoice::outcome::chosen);
     EXPECT_EQ(picked.path, "C:\\PG\\GAME.SV1");
 
     code = 0;
-    EXPECT_EQ(chooseSaveFile(nullptr, ended).result, fileChoice::outcome::cancelled);
+    EXPECT_EQ(chooseSaveFile(ended, nullptr).result, fileChoice::outcome::cancelled);
     for (const DWORD failure : {DWORD{0xFFFF}, DWORD{0x3003}, DWORD{0x3002}}) {
         code = failure;
-        const fileChoice failed = chooseSaveFile(nullptr, ended);
+        const fileChoice failed = chooseSaveFile(ended, nullptr);
         EXPECT_EQ(failed.result, fileChoice::outcome::failed);
         EXPECT_EQ(failed.dialogError, failure);
         EXPECT_EQ(fileSelectionFailedText(failed.dialogError),

@@ -5,7 +5,11 @@ Inputs (all but the first may be missing; the report then says what was not meas
   --benchmarks FILE  JSON output of the benchmark program (repetitions with aggregates)
   --exe FILE         the release editor
   --dlls FILE        its imported DLLs, one per line
-  --startup FILE     window_timer output: "median_us <index> <median> <min> <max>" (0 editor, 1 minimal program)
+  --startup FILE     window_timer output (0 editor, 1 minimal program, 2 editor without manifest):
+                     "median_us <index> <median> <min> <max>", "memory <index> <peak working set> <working set>",
+                     "modules <index> <count> <name> ..."
+  --phases FILE      the lines of several startup_phases runs: "phase <name> <us>", "loaded_by_controls <name> ..."
+  --cores N, --load-before "A B C", --load-after "A B C"  the machine and its load averages around the timing
   --earlier-startup FILE  an earlier docs/performance.md whose start-up section is carried over, marked with
                      its date, when --startup is not given
   --repetitions N    how often each benchmark ran
@@ -79,6 +83,147 @@ def earlier_startup(path):
     return [f"{CARRIED_OVER}{date}.", ""] + section
 
 
+STARTUP_LIMIT = 1.15
+PROGRAMS = {0: "editor", 1: "minimal window", 2: "editor without manifest"}
+PHASES = [
+    ("data_check", "Check of the built-in data (first `loadEquipment`: area found, directory checked, SHA-256 of "
+                   "the 21252-byte equipment database compared)"),
+    ("sha256", "of which the SHA-256 alone"),
+    ("bare_window", "Register a class, create a window without controls"),
+    ("first_controls", "The twelve controls, first time"),
+    ("more_controls", "The same twelve controls again"),
+    ("show", "`ShowWindow` + `UpdateWindow`"),
+]
+
+
+def median(values):
+    values = sorted(values)
+    middle = len(values) // 2
+    return values[middle] if len(values) % 2 else (values[middle - 1] + values[middle]) / 2
+
+
+def read_startup(path):
+    """window_timer output: times, memory and modules by program index."""
+    seen = {"times": {}, "memory": {}, "modules": {}}
+    with open(path) as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) == 5 and parts[0] == "median_us":
+                seen["times"][int(parts[1])] = [float(x) for x in parts[2:]]
+            elif len(parts) == 4 and parts[0] == "memory":
+                seen["memory"][int(parts[1])] = [float(x) for x in parts[2:]]
+            elif len(parts) >= 3 and parts[0] == "modules":
+                # The program's own .exe differs by name only.
+                seen["modules"][int(parts[1])] = [name for name in parts[3:] if not name.endswith(".exe")]
+    return seen
+
+
+def read_phases(path):
+    """Median of each phase over the runs, the runs counted, and the DLLs the first controls loaded."""
+    times, loaded, runs = {}, set(), 0
+    with open(path) as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) == 3 and parts[0] == "phase":
+                times.setdefault(parts[1], []).append(float(parts[2]))
+                runs += parts[1] == "data_check"
+            elif parts and parts[0] == "loaded_by_controls":
+                loaded.update(name.lower() for name in parts[1:])
+    return {name: median(values) for name, values in times.items()}, runs, sorted(loaded)
+
+
+def mib(size):
+    return f"{size / ONE_MIB:.1f} MiB"
+
+
+def write_startup(out, targets, startup, args):
+    times, memory, modules = startup["times"], startup["memory"], startup["modules"]
+    out.append("`window_timer.exe` (`tools/perf/`) starts each program with `CreateProcessW` and polls "
+               "`FindWindowW` for a visible window of its class, timing with `QueryPerformanceCounter`; it "
+               "alternates the programs run by run, after one untimed run of each: the editor, a minimal Win32 "
+               "program (`tools/perf/minimal_window.cpp`: register a class, create, show, message loop) and the "
+               "editor built without its manifest (`editor_without_manifest`), all by the same release preset. "
+               "Once the shown window's program waits for input (`WaitForInputIdle`), it reads the process's "
+               "working set and its peak (`GetProcessMemoryInfo`) and, in the untimed run, the DLLs it has loaded "
+               "(`EnumProcessModulesEx`). Wine runs headless (null display "
+               "driver), so this compares the programs' own start-up work, not drawing on a real screen.")
+    out.append("")
+    if args.load_before or args.load_after:
+        load = [f"{value} {when}" for value, when in ((args.load_before, "before"), (args.load_after, "after"))
+                if value]
+        cores = args.cores or 0
+        first = float(args.load_before.split()[0]) if args.load_before else 0.0
+        busy = cores and first >= 0.5 * cores
+        out.append(f"Load average (1, 5, 15 minutes) {' and '.join(load)} the timing, on {cores or '?'} cores"
+                   + (": the machine was busy with other work, so single times scatter widely; the medians of "
+                      "alternating runs are what to compare." if busy else "."))
+        out.append("")
+    out.append("| Program | Median | Fastest | Slowest | Peak working set | Working set |")
+    out.append("|---|---|---|---|---|---|")
+    for index, name in PROGRAMS.items():
+        if index not in times:
+            continue
+        median_us, fastest, slowest = times[index]
+        peak, current = memory.get(index, [0, 0])
+        out.append(f"| {name} | {median_us / 1000:.0f} ms | {fastest / 1000:.0f} ms | {slowest / 1000:.0f} ms | "
+                   f"{mib(peak) if peak else 'not measured'} | {mib(current) if current else 'not measured'} |")
+    out.append("")
+    editor, minimal = times[0][0], times[1][0]
+    ratio = editor / minimal
+    out.append(f"Ratio of the medians, editor to minimal program: **{ratio:.2f}** (target: at most {STARTUP_LIMIT}).")
+    targets.append((f"start to a shown window: at most {STARTUP_LIMIT} × the minimal program", f"{ratio:.2f}",
+                    ratio <= STARTUP_LIMIT))
+    if 2 in times:
+        bare = times[2][0]
+        gap = editor - minimal
+        out.append("")
+        out.append(f"Without its manifest the editor takes **{bare / minimal:.2f}** times the minimal program. The "
+                   f"manifest (the common controls 6.0 that visual styles ask for) adds {(editor - bare) / 1000:.0f} "
+                   "ms to the editor's median"
+                   + (f", {(editor - bare) / gap * 100:.0f}% of its {gap / 1000:.0f} ms over the minimal program."
+                      if gap > 0 else "."))
+        if ratio > STARTUP_LIMIT >= bare / minimal:
+            out.append("")
+            out.append("So what keeps the editor above the target is the manifest's common-controls library: "
+                       "without it the editor meets the target. Visual styles need that library, so the manifest "
+                       "stays.")
+    if 0 in modules and 1 in modules:
+        out.append("")
+        out.append(f"DLLs loaded once the window is shown: minimal program {len(modules[1])}, editor {len(modules[0])}"
+                   + (f", editor without manifest {len(modules[2])}" if 2 in modules else "") + ".")
+        out.append("")
+        extra = sorted(set(modules[0]) - set(modules[1]))
+        out.append("- The editor's beyond the minimal program's: " + (", ".join(extra) if extra else "none") + ".")
+        if 2 in modules:
+            manifest_only = sorted(set(modules[0]) - set(modules[2]))
+            out.append("- Loaded only because of the manifest: "
+                       + (", ".join(manifest_only) if manifest_only else "none") + ".")
+    if args.phases and os.path.exists(args.phases):
+        phases, runs, loaded = read_phases(args.phases)
+        out.append("")
+        out.append("The editor's own work before the window shows, phase by phase (`tools/perf/startup_phases.cpp`: "
+                   f"the editor's code and manifest, a fresh process each run; medians of {runs} runs):")
+        out.append("")
+        out.append("| Phase | Median |")
+        out.append("|---|---|")
+        for key, label in PHASES:
+            if key in phases:
+                out.append(f"| {label} | {phases[key] / 1000:.2f} ms |")
+        out.append("")
+        out.append("DLLs that the first controls loaded: " + (", ".join(loaded) if loaded else "none") + ".")
+        if "first_controls" in phases and "more_controls" in phases:
+            out.append("")
+            out.append("The bare window and the show include what any program pays for its first window under wine, "
+                       "the minimal program too. The first twelve controls cost "
+                       f"{(phases['first_controls'] - phases['more_controls']) / 1000:.0f} ms more than the same "
+                       "twelve again: the one-time loading and set-up of the common controls.")
+        if "data_check" in phases:
+            out.append("")
+            out.append(f"The data check takes {phases['data_check'] / editor * 100:.1f}% of the editor's median start"
+                       + (f", the SHA-256 in it {phases['sha256'] / editor * 100:.2f}%" if "sha256" in phases else "")
+                       + ".")
+
+
 def fmt_percent(ratio):
     return f"{ratio * 100:.2f}%" if ratio >= 0.001 else f"{ratio * 100:.3f}%"
 
@@ -98,6 +243,10 @@ def main():
     parser.add_argument("--dlls")
     parser.add_argument("--startup")
     parser.add_argument("--earlier-startup")
+    parser.add_argument("--phases")
+    parser.add_argument("--cores", type=int)
+    parser.add_argument("--load-before")
+    parser.add_argument("--load-after")
     parser.add_argument("--repetitions", type=int, default=5)
     parser.add_argument("--note", action="append", default=[])
     args = parser.parse_args()
@@ -218,6 +367,12 @@ def main():
                 out.append(f"- {dll}" + ("" if is_windows_dll(dll) else " — **not part of Windows**"))
             targets.append(("no DLL beyond Windows' own", "none" if not foreign else ", ".join(foreign),
                             not foreign))
+            out.append("")
+            out.append("The file dialog's comdlg32.dll is not among them: the editor binds it by name at the first "
+                       "Browse, so that it and the libraries it pulls in load only when a save is chosen.")
+            imported = any(d.lower() == "comdlg32.dll" for d in dlls)
+            targets.append(("comdlg32.dll not imported (bound at the first Browse)",
+                            "imported" if imported else "not imported", not imported))
         else:
             out.append("Imported DLLs: not measured.")
             targets.append(("no DLL beyond Windows' own", "not measured", False))
@@ -229,30 +384,9 @@ def main():
 
     out.append(STARTUP_HEADING)
     out.append("")
-    startup = {}
-    if args.startup and os.path.exists(args.startup):
-        with open(args.startup) as f:
-            for line in f:
-                parts = line.split()
-                if len(parts) == 5 and parts[0] == "median_us":
-                    startup[int(parts[1])] = [float(x) for x in parts[2:]]
-    if 0 in startup and 1 in startup:
-        editor, minimal = startup[0], startup[1]
-        ratio = editor[0] / minimal[0]
-        out.append("`window_timer.exe` (`tools/perf/`) starts each program with `CreateProcessW` and polls "
-                   "`FindWindowW` for a visible window of its class, timing with `QueryPerformanceCounter`; it "
-                   "alternates the editor and a minimal Win32 program (`tools/perf/minimal_window.cpp`: register "
-                   "a class, create, show, message loop) built by the same release preset, after one untimed run "
-                   "of each. Wine runs headless (null display driver), so this compares the programs' own start-up "
-                   "work, not drawing on a real screen.")
-        out.append("")
-        out.append("| Program | Median | Fastest | Slowest |")
-        out.append("|---|---|---|---|")
-        out.append(f"| editor | {editor[0] / 1000:.0f} ms | {editor[1] / 1000:.0f} ms | {editor[2] / 1000:.0f} ms |")
-        out.append(f"| minimal window | {minimal[0] / 1000:.0f} ms | {minimal[1] / 1000:.0f} ms | "
-                   f"{minimal[2] / 1000:.0f} ms |")
-        out.append("")
-        out.append(f"Ratio of the medians, editor to minimal program: **{ratio:.2f}**.")
+    startup = read_startup(args.startup) if args.startup and os.path.exists(args.startup) else None
+    if startup and all(i in startup["times"] for i in (0, 1)):
+        write_startup(out, targets, startup, args)
     elif earlier := (args.earlier_startup and os.path.exists(args.earlier_startup)
                      and earlier_startup(args.earlier_startup)):
         out.extend(earlier)
@@ -260,6 +394,8 @@ def main():
             out.pop()
     else:
         out.append("Not measured: the release editor or the timer could not be built or run.")
+        targets.append((f"start to a shown window: at most {STARTUP_LIMIT} × the minimal program", "not measured",
+                        False))
     out.append("")
 
     for note in args.note:

@@ -91,52 +91,52 @@ bool isBackupName(const std::string& path) {
 
 const error backupRefused("a backup (.bak) is never edited; edit the save beside it");
 
-int editSaves(editAction action, const std::vector<std::string>& paths, std::ostream& out, saveReader& reader) {
+// A link names the file that was changed, and its backup lies beside that file.
+std::string subjectOf(const std::string& path, const std::string& savePath) {
+    return savePath == path ? path : path + " -> " + savePath;
+}
+
+// Runs `step` on each save in turn: its line goes to `out`, its error (and a
+// backup named on the command line) to the error stream. Status 1 when any
+// save failed; the others are done all the same.
+template <class Step>
+int eachSave(const std::vector<std::string>& paths, std::ostream& out, saveReader& reader, Step step) {
     int status = exitSuccess;
     for (const std::string& path : paths) {
-        if (isBackupName(path)) {
-            reader.reportFailure(path, backupRefused);
+        const result<std::string> line = isBackupName(path) ? result<std::string>(backupRefused) : step(path);
+        if (!line) {
+            reader.reportFailure(path, line.err());
             status = exitSaveFailed;
             continue;
         }
-        const auto outcome = editSave(path, action, reader.files(), reader.data());
-        if (!outcome) {
-            reader.reportFailure(path, outcome.err());
-            status = exitSaveFailed;
-            continue;
-        }
-        // A link names the file that was changed, and its backup lies beside that file.
-        const std::string subject = outcome->savePath == path ? path : path + " -> " + outcome->savePath;
-        const std::string report = outcome->changes == 0 ? std::string(noChangesText)
-                                                         : editReport(action, outcome->changes, outcome->savePath);
-        out << subject << ": " << oneLine(report) << '\n' << std::flush;
+        out << *line << '\n' << std::flush;
     }
     return status;
 }
 
-int restoreSaves(const std::vector<std::string>& paths, std::ostream& out, saveReader& reader) {
-    int status = exitSuccess;
-    for (const std::string& path : paths) {
-        if (isBackupName(path)) {
-            reader.reportFailure(path, backupRefused);
-            status = exitSaveFailed;
-            continue;
+int editSaves(editAction action, const std::vector<std::string>& paths, std::ostream& out, saveReader& reader) {
+    return eachSave(paths, out, reader, [&](const std::string& path) -> result<std::string> {
+        const auto outcome = editSave(path, action, reader.files(), reader.data());
+        if (!outcome) {
+            return outcome.err();
         }
+        const std::string report = outcome->changes == 0 ? std::string(noChangesText)
+                                                         : editReport(action, outcome->changes, outcome->savePath);
+        return subjectOf(path, outcome->savePath) + ": " + oneLine(report);
+    });
+}
+
+int restoreSaves(const std::vector<std::string>& paths, std::ostream& out, saveReader& reader) {
+    return eachSave(paths, out, reader, [&](const std::string& path) -> result<std::string> {
         const auto restored = restoreBackup(path, reader.files(), reader.data());
         if (!restored) {
-            reader.reportFailure(path, restored.err());
-            status = exitSaveFailed;
-            continue;
+            return restored.err();
         }
-        const std::string subject = restored->savePath == path ? path : path + " -> " + restored->savePath;
         const std::string backup = std::string(lastPathElement(restored->savePath)) + backupSuffix;
-        out << subject << ": "
-            << (restored->outcome == restoreOutcome::restored ? "Restored from " + backup + "."
-                                                              : "Already the same as " + backup + "; nothing written.")
-            << '\n'
-            << std::flush;
-    }
-    return status;
+        return subjectOf(path, restored->savePath) + ": " +
+               (restored->outcome == restoreOutcome::restored ? "Restored from " + backup + "."
+                                                              : "Already the same as " + backup + "; nothing written.");
+    });
 }
 
 int runCommand(const pgsaveCommand& command, std::ostream& out, std::ostream& err, const pgsaveSetup& setup) {

@@ -3,8 +3,6 @@
 // comes back. Native only (POSIX process start).
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -15,10 +13,9 @@
 #include "savegame/builtin_files.h"
 #include "savegame/game_data.h"
 #include "savegame/save_layout.h"
+#include "support/program_start.h"
 #include "support/save_builder.h"
 #include "support/scratch_folder.h"
-
-extern char** environ;
 
 namespace vorlitane {
 namespace {
@@ -34,25 +31,10 @@ std::string text(const std::vector<std::uint8_t>& bytes) { return std::string(by
 // `output` receives standard output: a capture file unless given.
 programRun runProgram(const std::vector<std::string>& args, const char* output = nullptr) {
     const testing::scratchFolder capture("capture");
-    std::vector<std::string> argv{PGSAVE_PROGRAM};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> pointers;
-    for (std::string& argument : argv) {
-        pointers.push_back(argument.data());
-    }
-    pointers.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
     const std::string out = output == nullptr ? capture.at("out") : std::string(output);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, capture.at("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, PGSAVE_PROGRAM, &actions, nullptr, pointers.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t child = testing::startProgram(PGSAVE_PROGRAM, args, out, capture.at("err"));
     programRun run;
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << PGSAVE_PROGRAM;
+    if (child == 0) {
         return run;
     }
     int waitStatus = 0;

@@ -3,9 +3,7 @@
 // and the backup is the save as it was. Native only (POSIX processes).
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,10 +16,9 @@
 #include "edit/edit_actions.h"
 #include "savegame/game_data.h"
 #include "savegame/save_layout.h"
+#include "support/program_start.h"
 #include "support/save_builder.h"
 #include "support/scratch_folder.h"
-
-extern char** environ;
 
 namespace vorlitane {
 namespace {
@@ -38,21 +35,7 @@ struct racer {
 };
 
 pid_t start(const std::string& action, const std::string& save, const std::string& errors) {
-    std::vector<std::string> argv{PGSAVE_PROGRAM, action, save};
-    std::vector<char*> pointers;
-    for (std::string& argument : argv) {
-        pointers.push_back(argument.data());
-    }
-    pointers.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, PGSAVE_PROGRAM, &actions, nullptr, pointers.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(spawned, 0) << "cannot start " << PGSAVE_PROGRAM;
-    return spawned == 0 ? child : 0;
+    return testing::startProgram(PGSAVE_PROGRAM, {action, save}, "/dev/null", errors);
 }
 
 // The exit status, or -1 when the process had to be killed after `limit`.

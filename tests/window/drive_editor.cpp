@@ -16,25 +16,20 @@
 #include <thread>
 
 #include "base/text.h"
+#include "remote_window.h"
 #include "window/control_ids.h"
 #include "window/window_layout.h"
 
 namespace {
 
 using namespace vorlitane;
+using testing::fileNameComboId;
+using testing::textOf;
+using testing::waitFor;
 
-constexpr int fileNameComboId = 0x47C;  // cmb13, the dialog's file-name box
-constexpr int boxTextId = 0xFFFF;       // the static text of a message box
+constexpr int boxTextId = 0xFFFF;  // the static text of a message box
 constexpr std::size_t statusLabelIndex = 10;
 constexpr std::size_t pathEditIndex = 1;
-
-std::wstring textOf(HWND window) {
-    std::wstring text(4096, L'\0');
-    // WM_GETTEXT crosses processes where GetWindowTextW does not.
-    const auto length = SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<std::size_t>(length));
-    return text;
-}
 
 std::string printable(const std::wstring& text) {
     std::string line;
@@ -42,18 +37,6 @@ std::string printable(const std::wstring& text) {
         line += c == '\n' ? std::string("\\n") : c == '\r' ? std::string() : std::string(1, c);
     }
     return line;
-}
-
-// Polls `found` every 50 ms for up to 20 s.
-template <class Test>
-bool waitFor(Test found) {
-    for (int attempt = 0; attempt < 400; ++attempt) {
-        if (found()) {
-            return true;
-        }
-        Sleep(50);
-    }
-    return false;
 }
 
 struct ownedSearch {

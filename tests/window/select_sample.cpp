@@ -10,33 +10,16 @@
 #include <string>
 
 #include "base/text.h"
+#include "remote_window.h"
 #include "window/control_ids.h"
 #include "window/window_layout.h"
 
 namespace {
 
 using namespace vorlitane;
-
-constexpr int fileNameComboId = 0x47C;  // cmb13, the dialog's file-name box
-
-std::wstring textOf(HWND window) {
-    wchar_t text[4096] = {};
-    // WM_GETTEXT crosses processes where GetWindowTextW does not.
-    SendMessageW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
-// Polls `found` every 100 ms for up to 30 s.
-template <class Test>
-bool waitFor(Test found) {
-    for (int attempt = 0; attempt < 300; ++attempt) {
-        if (found()) {
-            return true;
-        }
-        Sleep(100);
-    }
-    return false;
-}
+using testing::fileNameComboId;
+using testing::textOf;
+using testing::waitFor;
 
 struct dialogSearch {
     HWND owner;

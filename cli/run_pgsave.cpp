@@ -82,28 +82,19 @@ int showInfo(const std::string& path, std::ostream& out, saveReader& reader) {
     return exitSuccess;
 }
 
-// A glob such as GAME.SV* takes the backups in too; editing one would lose
-// the original it keeps.
-bool isBackupName(const std::string& path) {
-    const std::string upper = upperCaseAscii(path);
-    return upper.size() >= 4 && upper.compare(upper.size() - 4, 4, ".BAK") == 0;
-}
-
-const error backupRefused("a backup (.bak) is never edited; edit the save beside it");
-
 // A link names the file that was changed, and its backup lies beside that file.
 std::string subjectOf(const std::string& path, const std::string& savePath) {
     return savePath == path ? path : path + " -> " + savePath;
 }
 
-// Runs `step` on each save in turn: its line goes to `out`, its error (and a
-// backup named on the command line) to the error stream. Status 1 when any
+// Runs `step` on each save in turn: its line goes to `out`, its error (a
+// backup that GAME.SV* took in among them) to the error stream. Status 1 when any
 // save failed; the others are done all the same.
 template <class Step>
 int eachSave(const std::vector<std::string>& paths, std::ostream& out, saveReader& reader, Step step) {
     int status = exitSuccess;
     for (const std::string& path : paths) {
-        const result<std::string> line = isBackupName(path) ? result<std::string>(backupRefused) : step(path);
+        const result<std::string> line = step(path);
         if (!line) {
             reader.reportFailure(path, line.err());
             status = exitSaveFailed;

@@ -47,7 +47,7 @@ bool isBackupName(std::string_view path) {
 
 result<std::string> resolveSave(const std::string& path, fileSystem& files) {
     if (trimWhiteSpace(path).empty()) {
-        return error("please select a saved game first");
+        return error(std::string(noSaveSelectedText));
     }
     if (isPlayByEmailName(path)) {
         return error("play-by-email files are not supported");

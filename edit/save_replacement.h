@@ -20,6 +20,8 @@ inline constexpr const char* backupSuffix = ".bak";
 inline constexpr const char* temporaryPrefix = ".vorlitane-";
 inline constexpr const char* temporarySuffix = ".tmp";
 
+inline constexpr std::string_view noSaveSelectedText = "please select a saved game first";
+
 // The file that the save's path leads to once links are followed (and, on
 // Windows, the name as the system reads it); blank paths, play-by-email saves
 // and backups (given or led to) are refused, a backup with errorCode::isBackup.

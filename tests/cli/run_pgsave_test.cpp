@@ -375,6 +375,18 @@ TEST_F(pgsaveTest, infoReportsWhatTheWindowReportsForABadSave) {
     EXPECT_EQ(absent.err.find("cannot open saved game"), std::string::npos) << absent.err;
 }
 
+// An empty name, whatever the command, is refused in one set of words.
+TEST_F(pgsaveTest, anEmptyNameIsRefusedAlikeByInfoAndTheEdits) {
+    for (const char* command : {"info", "heal-10", "restore"}) {
+        for (const std::string name : {"", "  "}) {
+            const runOutcome outcome = run({command, name});
+            EXPECT_EQ(outcome.status, 1) << command;
+            EXPECT_EQ(outcome.out, "") << command;
+            EXPECT_EQ(outcome.err, "pgsave: " + name + ": please select a saved game first\n") << command;
+        }
+    }
+}
+
 // A glob such as GAME.SV* takes the backups in; editing one would lose the
 // original it keeps.
 TEST_F(pgsaveTest, backupsAreRefusedAndTheOtherSavesEdited) {

@@ -24,7 +24,10 @@
 //   files           backup, one for the new save. Each goes
 //
 //                     created (open, 0600) -> written -> flushed -> closed
-//                       -> renamed to its final name
+//                       -> renamed to its final name -> folder flushed
+//
+//                   The folder flush makes the new name itself survive a
+//                   power loss; without it the rename may be undone.
 //
 //                   and is owned by a cleanupGuard from its creation: on every
 //                   way out it is closed if still open and its name removed
@@ -61,6 +64,10 @@ result<void> createBackup(fileSystem& files, const std::string& folder, const st
     auto moved = files.renameNoReplace(temporary->path, backupPath);
     if (!moved && moved.err().code() == errorCode::notSupported) {
         return writeNewFile(files, backupPath, original, ownerOnly);
+    }
+    if (moved) {
+        // The save is replaced next: its backup must not be the name a power loss undoes.
+        flushFolderOf(files, backupPath);
     }
     return moved;
 }

@@ -89,6 +89,7 @@ result<void> replaceUnchangedSave(fileSystem& files, const std::string& savePath
     if (auto replaced = files.rename(temporary->path, savePath); !replaced) {
         return error::wrap("could not replace save file", std::move(replaced).err());
     }
+    flushFolderOf(files, savePath);
     return success();
 }
 
@@ -105,7 +106,11 @@ result<void> replaceFile(fileSystem& files, const std::string& path, std::span<c
     if (auto written = writeFlushClose(files, guard, temporary->handle, bytes); !written) {
         return written;
     }
-    return files.rename(temporary->path, path);
+    if (auto replaced = files.rename(temporary->path, path); !replaced) {
+        return replaced;
+    }
+    flushFolderOf(files, path);
+    return success();
 }
 
 result<void> writeNewFile(fileSystem& files, const std::string& path, std::span<const std::uint8_t> bytes,
@@ -119,6 +124,7 @@ result<void> writeNewFile(fileSystem& files, const std::string& path, std::span<
         return written;
     }
     guard.keep();
+    flushFolderOf(files, path);
     return success();
 }
 
@@ -132,5 +138,7 @@ result<void> writeFlushClose(fileSystem& files, cleanupGuard& guard, fileHandle 
     }
     return files.close(guard.release());
 }
+
+void flushFolderOf(fileSystem& files, const std::string& path) { static_cast<void>(files.flushFolder(folderOf(path))); }
 
 }  // namespace vorlitane

@@ -66,6 +66,9 @@ public:
         return done("renameNoReplace", inner_.renameNoReplace(from, to));
     }
     result<void> remove(const std::string& path) override { return done("remove", inner_.remove(path)); }
+    result<void> flushFolder(const std::string& folder) override {
+        return done("flushFolder", inner_.flushFolder(folder));
+    }
     result<std::vector<folderEntry>> listFolder(const std::string& folder) override {
         return done("listFolder", inner_.listFolder(folder));
     }

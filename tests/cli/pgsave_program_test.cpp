@@ -14,6 +14,7 @@
 #include "savegame/builtin_files.h"
 #include "savegame/game_data.h"
 #include "savegame/save_layout.h"
+#include "support/process_watchdog.h"
 #include "support/program_start.h"
 #include "support/save_builder.h"
 #include "support/scratch_folder.h"
@@ -30,6 +31,8 @@ struct programRun {
 std::string text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 // `output` receives standard output: a capture file unless given.
+using namespace std::chrono_literals;
+
 programRun runProgram(const std::vector<std::string>& args, const char* output = nullptr) {
     const testing::scratchFolder capture("capture");
     const std::string out = output == nullptr ? capture.at("out") : std::string(output);
@@ -39,7 +42,14 @@ programRun runProgram(const std::vector<std::string>& args, const char* output =
         return run;
     }
     int waitStatus = 0;
-    waitpid(child, &waitStatus, 0);
+    {
+        std::string command = "pgsave";
+        for (const std::string& arg : args) {
+            command += " " + arg;
+        }
+        const testing::processWatchdog watchdog(60s, "waiting for `" + command + "` to end");
+        waitpid(child, &waitStatus, 0);
+    }
     run.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
     run.out = output == nullptr ? text(capture.read("out")) : std::string();
     run.err = text(capture.read("err"));

@@ -26,7 +26,10 @@
 //   files           backup, one for the new save. Each goes
 //
 //                     created (open, 0600) -> written -> flushed -> closed
-//                       -> renamed to its final name
+//                       -> renamed to its final name -> folder flushed
+//
+//                   The folder flush makes the new name itself survive a
+//                   power loss; without it the rename may be undone.
 //
 //                   and is owned by a cleanupGuard from its creation: on every
 //                   way out it is closed if still open and its name removed
@@ -66,6 +69,10 @@ result<void> createBackup(fileSystem& files, const std::string& folder, const st
     if (!moved && moved.err().code() == errorCode::notSupported) {
         // Without hard links there are no owners to keep either (FAT, exFAT).
         return writeNewFile(files, backupPath, original.bytes, ownerOnly);
+    }
+    if (moved) {
+        // The save is replaced next: its backup must not be the name a power loss undoes.
+        flushFolderOf(files, backupPath);
     }
     return moved;
 }

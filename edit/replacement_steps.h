@@ -47,4 +47,9 @@ private:
 result<void> writeFlushClose(fileSystem& files, cleanupGuard& guard, fileHandle file,
                              std::span<const std::uint8_t> bytes);
 
+// Makes the name `path` now has survive a power loss. The file is in place
+// already: a file system that cannot flush a folder offers no more, and
+// reporting a failure would deny what was done.
+void flushFolderOf(fileSystem& files, const std::string& path);
+
 }  // namespace vorlitane

@@ -167,6 +167,7 @@ result<void> replaceMissingSave(fileSystem& files, const std::string& savePath, 
     if (auto replaced = files.rename(temporary->path, savePath); !replaced) {
         return error::wrap("could not replace save file", std::move(replaced).err());
     }
+    flushFolderOf(files, savePath);
     return success();
 }
 
@@ -183,7 +184,11 @@ result<void> replaceFile(fileSystem& files, const std::string& path, std::span<c
     if (auto written = writeFlushClose(files, guard, temporary->handle, bytes); !written) {
         return written;
     }
-    return files.rename(temporary->path, path);
+    if (auto replaced = files.rename(temporary->path, path); !replaced) {
+        return replaced;
+    }
+    flushFolderOf(files, path);
+    return success();
 }
 
 result<void> writeNewFile(fileSystem& files, const std::string& path, std::span<const std::uint8_t> bytes,
@@ -197,6 +202,7 @@ result<void> writeNewFile(fileSystem& files, const std::string& path, std::span<
         return written;
     }
     guard.keep();
+    flushFolderOf(files, path);
     return success();
 }
 
@@ -210,5 +216,7 @@ result<void> writeFlushClose(fileSystem& files, cleanupGuard& guard, fileHandle 
     }
     return files.close(guard.release());
 }
+
+void flushFolderOf(fileSystem& files, const std::string& path) { static_cast<void>(files.flushFolder(folderOf(path))); }
 
 }  // namespace vorlitane

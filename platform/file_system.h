@@ -117,6 +117,9 @@ public:
     // notSupported when the file system cannot do that atomically.
     virtual result<void> renameNoReplace(const std::string& from, const std::string& to) = 0;
     virtual result<void> remove(const std::string& path) = 0;
+    // Makes what was created, renamed or removed in `folder` survive a power
+    // loss: until then a crash may undo it, even after the file's own flush.
+    virtual result<void> flushFolder(const std::string& folder) = 0;
     // The names in `folder` ("." and ".." left out), in no particular order.
     virtual result<std::vector<folderEntry>> listFolder(const std::string& folder) = 0;
 };

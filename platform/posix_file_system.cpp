@@ -142,17 +142,6 @@ int syncToDisk(int descriptor) {
     return retryInterrupted([&] { return ::fsync(descriptor); });
 }
 
-// Makes a finished rename durable: the new name is an entry of the folder.
-// File systems that cannot sync a folder offer no more; the outcome is ignored.
-void syncFolderOf(const std::string& path) {
-    const int folder =
-        retryInterrupted([&] { return ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-    if (folder >= 0) {
-        syncToDisk(folder);
-        ::close(folder);
-    }
-}
-
 class posixFileSystem final : public fileSystem {
 public:
     result<fileContents> readFileAndInfo(const std::string& path) override {
@@ -325,7 +314,6 @@ public:
             const int number = errno;
             return systemError("rename", from + " to " + to, number);
         }
-        syncFolderOf(to);
         return success();
     }
 
@@ -338,7 +326,6 @@ public:
         // The move is complete once `to` exists; a leftover `from` is the
         // caller's temporary name, which it removes on every way out.
         ::unlink(from.c_str());
-        syncFolderOf(to);
         return success();
     }
 
@@ -346,6 +333,19 @@ public:
         if (::unlink(path.c_str()) != 0) {
             const int number = errno;
             return systemError("unlink", path, number);
+        }
+        return success();
+    }
+
+    result<void> flushFolder(const std::string& folder) override {
+        const int descriptor =
+            retryInterrupted([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+        if (descriptor < 0) {
+            return systemError("open", folder, errno);
+        }
+        descriptorOwner owner(descriptor);
+        if (syncToDisk(descriptor) != 0) {
+            return systemError("fsync", folder, errno);
         }
         return success();
     }

@@ -411,6 +411,10 @@ public:
         return success();
     }
 
+    // Both renames pass MOVEFILE_WRITE_THROUGH: the move is on the disk
+    // before they return, and a folder cannot be flushed on its own.
+    result<void> flushFolder(const std::string&) override { return success(); }
+
     // Windows refuses to delete a read-only file; our temporary file may
     // carry the attribute of a read-only save, and must not stay behind.
     result<void> remove(const std::string& path) override {

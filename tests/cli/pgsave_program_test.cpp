@@ -11,14 +11,16 @@
 
 #include <algorithm>
 
+#include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
-#include "exe/editor_exe.h"
 #include "savegame/builtin_files.h"
 #include "savegame/game_data.h"
 #include "savegame/save_layout.h"
+#include "support/process_watchdog.h"
 #include "support/program_start.h"
 #include "support/save_builder.h"
 #include "support/scratch_folder.h"
@@ -37,6 +39,8 @@ struct programRun {
 std::string text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 // `output` receives standard output: a capture file unless given.
+using namespace std::chrono_literals;
+
 programRun runProgram(const std::vector<std::string>& args, const char* output = nullptr) {
     const testing::scratchFolder capture("capture");
     const std::string out = output == nullptr ? capture.at("out") : std::string(output);
@@ -46,7 +50,14 @@ programRun runProgram(const std::vector<std::string>& args, const char* output =
         return run;
     }
     int waitStatus = 0;
-    waitpid(child, &waitStatus, 0);
+    {
+        std::string command = "pgsave";
+        for (const std::string& arg : args) {
+            command += " " + arg;
+        }
+        const testing::processWatchdog watchdog(60s, "waiting for `" + command + "` to end");
+        waitpid(child, &waitStatus, 0);
+    }
     run.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
     run.out = output == nullptr ? text(capture.read("out")) : std::string();
     run.err = text(capture.read("err"));
@@ -56,10 +67,15 @@ programRun runProgram(const std::vector<std::string>& args, const char* output =
 TEST(pgsaveProgram, answersVersionAndRefusesAnUnknownAction) {
     const programRun version = runProgram({"--version"});
     EXPECT_EQ(version.status, 0);
-    // The program and this test carry the same built-in files.
-    ASSERT_TRUE(builtinDataArea().ok());
-    EXPECT_EQ(version.out,
-              "pgsave " VORLITANE_TEST_VERSION "\nGame data built in: " + describeGameData(*builtinDataArea()) + "\n");
+#ifdef VORLITANE_STANDIN_DATA
+    EXPECT_EQ(version.out, "pgsave " VORLITANE_TEST_VERSION
+                           "\nGame data built in: the stand-in data set, which cannot edit real saves\n");
+#else
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("pgsave " VORLITANE_TEST_VERSION
+                                                         "\nGame data built in: the game's own files \\(PANZEQUP\\.EQP "
+                                                         "SHA-256 [0-9a-f]{64}\\)\n")))
+        << version.out;
+#endif
     EXPECT_EQ(version.err, "");
 
     const programRun unknown = runProgram({"frobnicate", "GAME.SV1"});
@@ -95,9 +111,20 @@ TEST(pgsaveProgram, editsAndShowsASaveWithItsBuiltInGameData) {
 
     EXPECT_EQ(info.status, 0);
     EXPECT_EQ(info.err, "");
-    std::string name = data.equipmentName(type);
+#ifdef VORLITANE_STANDIN_DATA
+    const std::string turnLimit = "22";
+    const std::string name = "Standin Tank 01     ";
+#else
+    // Straight from the built-in bytes: the type's record, name padded to 20.
+    ASSERT_TRUE(builtinDataArea().ok());
+    const auto equipment = builtinDataArea()->read("PANZEQUP.EQP");
+    ASSERT_TRUE(equipment.ok());
+    const auto record = equipment->subspan(2 + type * equipmentRecordSize, equipmentNameSize);
+    std::string name(record.begin(), std::find(record.begin(), record.end(), 0));
     name.resize(equipmentNameSize, ' ');
-    EXPECT_EQ(info.out, "Scenario 1, turn 1/" + std::to_string(limits->turnLimit) +
+    const std::string turnLimit = std::to_string(limits->turnLimit);
+#endif
+    EXPECT_EQ(info.out, "Scenario 1, turn 1/" + turnLimit +
                             ", 1 active, 0 destroyed.\n"
                             "\n"
                             "Slot  Type  Equipment             Str    Exp  Fuel  Ammo  State      Transport\n"

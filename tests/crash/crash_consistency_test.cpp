@@ -16,12 +16,14 @@
 #include <vector>
 
 #include "edit/edit_file.h"
+#include "support/process_watchdog.h"
 #include "support/save_builder.h"
 #include "support/scratch_folder.h"
 
 namespace vorlitane {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::saveBuilder;
 using testing::scratchFolder;
 
@@ -69,6 +71,9 @@ public:
         return done("renameNoReplace", inner_.renameNoReplace(from, to));
     }
     result<void> remove(const std::string& path) override { return done("remove", inner_.remove(path)); }
+    result<void> flushFolder(const std::string& folder) override {
+        return done("flushFolder", inner_.flushFolder(folder));
+    }
     result<std::vector<folderEntry>> listFolder(const std::string& folder) override {
         return done("listFolder", inner_.listFolder(folder));
     }
@@ -99,8 +104,14 @@ childEnd editInChild(const std::string& path, editAction action, int killAfter) 
         ::_exit(edited ? 0 : 1);  // no gtest or stdio teardown in the child
     }
     int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child) {
+    if (child < 0) {
         ADD_FAILURE() << "cannot run the child process";
+        return childEnd::failed;
+    }
+    const testing::processWatchdog watchdog(60s, "waiting for the edit in child process " + std::to_string(child) +
+                                                     ", to be killed after operation " + std::to_string(killAfter));
+    if (::waitpid(child, &status, 0) != child) {
+        ADD_FAILURE() << "cannot wait for the child process";
         return childEnd::failed;
     }
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {

@@ -57,8 +57,9 @@ const std::vector<step> replaceSteps = {
     {"close", outcome::unchanged},
     {"readFile", outcome::replaceError},  // is the save still the file that was read?
     {"rename", outcome::replaceError},
-    {"remove", outcome::ignored},  // the temporary name, gone already
-    {"close", outcome::ignored},   // the folder's lock
+    {"flushFolder", outcome::ignored},  // the save is replaced: saying otherwise would be wrong
+    {"remove", outcome::ignored},       // the temporary name, gone already
+    {"close", outcome::ignored},        // the folder's lock
 };
 
 std::vector<step> edit(std::vector<step> backupSteps) {
@@ -72,17 +73,20 @@ std::vector<step> edit(std::vector<step> backupSteps) {
 }
 
 const std::vector<step> linkedBackup = {
-    {"createTemporary", outcome::backupError}, {"setOwner", outcome::ignored},  {"setMode", outcome::ignored},
-    {"write", outcome::backupError},           {"flush", outcome::backupError}, {"close", outcome::backupError},
-    {"renameNoReplace", outcome::backupError}, {"remove", outcome::ignored},
+    {"createTemporary", outcome::backupError}, {"setOwner", outcome::ignored},
+    {"setMode", outcome::ignored},             {"write", outcome::backupError},
+    {"flush", outcome::backupError},           {"close", outcome::backupError},
+    {"renameNoReplace", outcome::backupError}, {"flushFolder", outcome::ignored},
+    {"remove", outcome::ignored},
 };
 
 std::vector<step> writtenBackup() {
-    std::vector<step> steps(linkedBackup.begin(), linkedBackup.end() - 1);  // until renameNoReplace
+    std::vector<step> steps(linkedBackup.begin(), linkedBackup.end() - 2);  // until renameNoReplace
     steps.insert(steps.end(), {{"createExclusive", outcome::backupError},
                                {"write", outcome::backupError},
                                {"flush", outcome::backupError},
                                {"close", outcome::backupError},
+                               {"flushFolder", outcome::ignored},
                                {"remove", outcome::leftBehind}});
     return steps;
 }
@@ -639,9 +643,15 @@ TEST_F(editFileFaultTest, writeNewFileLeavesAWholeFileOrNone) {
     {
         fakeFileSystem files;
         ASSERT_TRUE(writeNewFile(files, path, bytes, 0600).ok());
-        EXPECT_EQ(files.operations(), (std::vector<std::string>{"createExclusive", "write", "flush", "close"}));
+        EXPECT_EQ(files.operations(),
+                  (std::vector<std::string>{"createExclusive", "write", "flush", "close", "flushFolder"}));
         EXPECT_EQ(files.contents(path), bytes);
         EXPECT_EQ(files.modeOf(path), 0600u);
+        // Written and named for good: a power loss now keeps it.
+        files.crashAfterOperation(1);
+        static_cast<void>(files.readInfo(path));
+        files.restart();
+        EXPECT_EQ(files.contents(path), bytes);
     }
     for (std::size_t n = 1; n <= 4; ++n) {
         SCOPED_TRACE("failing step " + std::to_string(n));

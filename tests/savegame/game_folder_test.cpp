@@ -5,6 +5,7 @@
 #include <cctype>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/path.h"
 #include "support/fake_file_system.h"
@@ -38,7 +39,21 @@ protected:
     fakeFileSystem files_;
 };
 
+std::vector<std::uint8_t> servedBytes(const gameFolder& game, const std::string& path) {
+    const auto served = game.files.read(path);
+    return served ? std::vector<std::uint8_t>(served->begin(), served->end()) : std::vector<std::uint8_t>();
+}
+
 TEST_F(gameFolderTest, servesTheFilesOfTheDatFolderUnderTheBuiltinPaths) {
+    // Only files that differ show one served under the wrong number.
+    const auto paths = gameFilePaths();
+    for (std::size_t i = 1; i < paths.size(); ++i) {
+        for (std::size_t j = i + 1; j < paths.size(); ++j) {
+            ASSERT_NE(files_.contents("game/DAT/" + lowerCase(std::string(lastPathElement(paths[i])))),
+                      files_.contents("game/DAT/" + lowerCase(std::string(lastPathElement(paths[j])))))
+                << paths[i] << " and " << paths[j];
+        }
+    }
     // The game's folder, or its DAT folder named directly.
     for (const auto& [folder, dataFolder] : {std::pair{std::string("game"), joinPath("game", "DAT")},
                                              std::pair{std::string("game/DAT"), std::string("game/DAT")}}) {
@@ -52,6 +67,23 @@ TEST_F(gameFolderTest, servesTheFilesOfTheDatFolderUnderTheBuiltinPaths) {
             EXPECT_TRUE(std::equal(served->begin(), served->end(), expected->begin(), expected->end())) << path;
         }
     }
+}
+
+// A definition in the DAT folder itself comes before one of the same number
+// in its "scenarios" subfolder; the subfolder fills in what DAT lacks.
+TEST_F(gameFolderTest, takesAScenarioInTheDatFolderBeforeOneInItsScenariosSubfolder) {
+    const auto inDat = files_.contents("game/DAT/game005.scn");
+    const auto onlyInSubfolder = files_.contents("game/DAT/game006.scn");
+    ASSERT_TRUE(inDat && onlyInSubfolder);
+    const auto other = testing::makeScenarioFile({.primarySlots = 40, .secondarySlots = 9, .turnLimit = 33}, 500);
+    files_.putFile("game/DAT/SCENARIOS/GAME005.SCN", other);
+    ASSERT_TRUE(files_.remove("game/DAT/game006.scn").ok());
+    files_.putFile("game/DAT/SCENARIOS/GAME006.SCN", *onlyInSubfolder);
+
+    const auto game = readGameFolder("game", files_);
+    ASSERT_TRUE(game.ok()) << game.err().text();
+    EXPECT_EQ(servedBytes(*game, "scenarios/GAME005.SCN"), *inDat);
+    EXPECT_EQ(servedBytes(*game, "scenarios/GAME006.SCN"), *onlyInSubfolder);
 }
 
 // What the system says is passed on: the player learns which folder or file

@@ -58,10 +58,10 @@ TEST_F(ValidateSave, ReadsPositionsFromTheEndOfLongerSaves) {
     save.turnsLeft(12).unitAt(2, {.strength = 0});
     auto result = validateSave(save.bytes(), data);
     ASSERT_TRUE(result.ok()) << result.err().text();
-    EXPECT_EQ(result->summary.currentTurn, 1);
-    EXPECT_EQ(result->summary.activeUnits, 1);
-    EXPECT_EQ(result->summary.destroyedUnits, 1);
-    EXPECT_EQ(result->units[1].offset, static_cast<std::int64_t>(200000 - 24005 + 98));
+    EXPECT_EQ(result->summary, (saveSummary{5, 10, 5, 7, 12, 12, 1, 1, 1, 0}));
+    ASSERT_EQ(result->units.size(), 2u);
+    EXPECT_EQ(result->units[0], (unit{1, 200000 - 24005, 10, 0, 1, 0}));
+    EXPECT_EQ(result->units[1], (unit{2, 200000 - 24005 + 98, 0, 0, 1, 0}));
 }
 
 TEST_F(ValidateSave, TurnsLeftZeroMeansOnePastTheLimit) {

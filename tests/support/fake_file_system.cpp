@@ -91,6 +91,7 @@ fileHandle fakeFileSystem::open(std::shared_ptr<node> file, bool writable) {
 }
 
 void fakeFileSystem::crash() {
+    names_ = durableNames_;
     for (auto& entry : names_) {
         entry.second->content = entry.second->durable;
     }
@@ -120,6 +121,7 @@ fileInfo fakeFileSystem::infoOf(const node& file) const {
 void fakeFileSystem::putFile(const std::string& path, std::vector<std::uint8_t> bytes, std::uint32_t mode) {
     auto file = makeNode(std::move(bytes), mode);
     file->durable = file->content;
+    durableNames_[key(path)] = file;
     names_[key(path)] = std::move(file);
 }
 
@@ -411,6 +413,20 @@ result<void> fakeFileSystem::remove(const std::string& path) {
         // Windows refuses to delete a read-only file; the Win32 file system
         // clears the attribute and deletes it, and so does this one.
         names_.erase(key(path));
+        return success();
+    });
+}
+
+result<void> fakeFileSystem::flushFolder(const std::string& folder) {
+    return counted("flushFolder", [&]() -> result<void> {
+        const std::string flushed = key(folderOf(key(folder) + "/x"));
+        const auto inFolder = [&](const std::string& name) { return key(folderOf(name)) == flushed; };
+        std::erase_if(durableNames_, [&](const auto& entry) { return inFolder(entry.first); });
+        for (const auto& entry : names_) {
+            if (inFolder(entry.first)) {
+                durableNames_.insert(entry);
+            }
+        }
         return success();
     });
 }

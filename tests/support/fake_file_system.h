@@ -22,7 +22,10 @@ namespace vorlitane::testing {
 // Crash model, kept simple on purpose:
 //   - a file's contents become durable when it is flushed; a crash puts every
 //     file back to the contents of its last flush (empty if never flushed);
-//   - directory operations (create, rename, remove, link) are durable at once;
+//   - a folder's names (what create, rename and remove did in it) become
+//     durable when the folder is flushed; a crash puts every name back to
+//     where the last flush of its folder left it, so a file that was never
+//     named in a flushed folder is gone;
 //   - after a crash every operation fails until restart(), and no handle from
 //     before the crash is valid any more.
 //
@@ -108,6 +111,7 @@ public:
     result<void> rename(const std::string& from, const std::string& to) override;
     result<void> renameNoReplace(const std::string& from, const std::string& to) override;
     result<void> remove(const std::string& path) override;
+    result<void> flushFolder(const std::string& folder) override;
     // Folders are implied by the paths of the files in them.
     result<std::vector<folderEntry>> listFolder(const std::string& folder) override;
 
@@ -142,6 +146,7 @@ private:
     void crash();
 
     std::map<std::string, std::shared_ptr<node>> names_;
+    std::map<std::string, std::shared_ptr<node>> durableNames_;  // what a crash leaves
     std::map<std::string, std::string> links_;
     std::map<std::intptr_t, std::string> lockedFolders_;  // by the handle that holds the lock
     std::uint64_t nextIndex_ = 1;

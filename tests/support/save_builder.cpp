@@ -67,8 +67,8 @@ saveBuilder& saveBuilder::byteAt(std::size_t offset, std::uint8_t value) {
     return *this;
 }
 
-std::vector<std::uint8_t> makeScenarioFile(const scenarioBytes& limits) {
-    auto bytes = pseudoRandomBytes(limits.size, 0x5CE1u + limits.size);
+std::vector<std::uint8_t> makeScenarioFile(const scenarioBytes& limits, std::uint32_t variant) {
+    auto bytes = pseudoRandomBytes(limits.size, 0x5CE1u + limits.size + variant * 0x10000u);
     if (bytes.size() > 21) {
         bytes[18] = limits.primarySlots;
         bytes[19] = limits.secondarySlots;
@@ -96,7 +96,7 @@ memoryFileSet makeGameFiles(const scenarioBytes& limits) {
     for (int number = 1; number <= 38; ++number) {
         std::string name = std::to_string(number);
         name.insert(0, 3 - name.size(), '0');
-        files.put("scenarios/GAME" + name + ".SCN", makeScenarioFile(limits));
+        files.put("scenarios/GAME" + name + ".SCN", makeScenarioFile(limits, static_cast<std::uint32_t>(number)));
     }
     return files;
 }

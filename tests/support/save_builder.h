@@ -58,11 +58,13 @@ struct scenarioBytes {
     std::size_t size = 447;
 };
 
-std::vector<std::uint8_t> makeScenarioFile(const scenarioBytes& limits);
+// `variant` changes the filling only: files of one size and limits then still differ.
+std::vector<std::uint8_t> makeScenarioFile(const scenarioBytes& limits, std::uint32_t variant = 0);
 // A 21252-byte database; type t has full fuel (t * 7) % 90 except that types
 // divisible by 5 have fuel 0, and full ammunition (t % 17) + 1.
 std::vector<std::uint8_t> makeEquipmentFile();
-// All 38 scenarios with `limits`, and the equipment file above.
+// All 38 scenarios with `limits`, each with a filling of its own (a file served
+// under another number is seen), and the equipment file above.
 memoryFileSet makeGameFiles(const scenarioBytes& limits = {});
 
 }  // namespace vorlitane::testing

@@ -76,6 +76,7 @@ public:
         return real_.renameNoReplace(from, to);
     }
     result<void> remove(const std::string& path) override { return real_.remove(path); }
+    result<void> flushFolder(const std::string& folder) override { return real_.flushFolder(folder); }
     result<std::vector<folderEntry>> listFolder(const std::string& folder) override { return real_.listFolder(folder); }
 
 private:

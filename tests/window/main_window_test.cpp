@@ -337,6 +337,7 @@ public:
     result<void> rename(const std::string&, const std::string&) override { throw std::bad_alloc(); }
     result<void> renameNoReplace(const std::string&, const std::string&) override { throw std::bad_alloc(); }
     result<void> remove(const std::string&) override { throw std::bad_alloc(); }
+    result<void> flushFolder(const std::string&) override { throw std::bad_alloc(); }
     result<std::vector<folderEntry>> listFolder(const std::string&) override { throw std::bad_alloc(); }
 };
 

@@ -29,6 +29,9 @@ TEST(editButtonsTest, standInTwoColumnsOfFourRows) {
     // id, x, y in creation order.
     const int expected[7][3] = {{210, 18, 77},  {216, 246, 77},  {211, 18, 112}, {212, 246, 112},
                                 {213, 18, 147}, {214, 246, 147}, {215, 18, 182}};
+    const std::string_view labels[7] = {"Set Prestige to 50,000", "Reset Current Turn to 1", "Heal to XP Maximum",
+                                        "Heal to Strength 10",    "Give All Units 500 XP",   "Refuel & Rearm All Units",
+                                        "Revive Destroyed Units"};
     for (int i = 0; i < 7; ++i) {
         const controlSpec& button = mainWindowControls[static_cast<std::size_t>(3 + i)];
         EXPECT_EQ(button.id, expected[i][0]);
@@ -36,7 +39,7 @@ TEST(editButtonsTest, standInTwoColumnsOfFourRows) {
         EXPECT_EQ(button.y, expected[i][2]) << button.id;
         EXPECT_EQ(button.width, 218);
         EXPECT_EQ(button.height, 27);
-        EXPECT_EQ(button.text, editButtons[static_cast<std::size_t>(i)].label);
+        EXPECT_EQ(button.text, labels[i]) << button.id;
     }
 }
 

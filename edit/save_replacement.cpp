@@ -133,6 +133,7 @@ result<void> replaceUnchangedSave(fileSystem& files, const std::string& savePath
     if (auto replaced = files.rename(temporary->path, savePath); !replaced) {
         return error::wrap("could not replace save file", std::move(replaced).err());
     }
+    flushFolderOf(files, savePath);
     return success();
 }
 
@@ -151,6 +152,7 @@ result<void> replaceMissingSave(fileSystem& files, const std::string& savePath, 
     // A save that appeared meanwhile (the game saved) is not replaced.
     auto moved = files.renameNoReplace(temporary->path, savePath);
     if (moved) {
+        flushFolderOf(files, savePath);
         return success();
     }
     if (moved.err().code() == errorCode::alreadyExists) {

@@ -64,8 +64,8 @@ long pageFaults() {
 }
 
 void countPageFaults(benchmark::State& state, long before) {
-    state.counters["faults"] = benchmark::Counter(static_cast<double>(pageFaults() - before),
-                                                  benchmark::Counter::kAvgIterations);
+    state.counters["faults"] =
+        benchmark::Counter(static_cast<double>(pageFaults() - before), benchmark::Counter::kAvgIterations);
 }
 
 // The two heals that editFile below alternates, so that both measure the same

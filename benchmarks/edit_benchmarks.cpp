@@ -1,7 +1,11 @@
 // An edit in memory beside the same edit on disk, which is what a player waits
 // for; and editFile end to end beside the bare disk work of any safe
-// replacement: write a temporary file, flush it, rename it.
+// replacement: write a temporary file, flush it, rename it, flush the folder.
 #include <benchmark/benchmark.h>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -47,6 +51,23 @@ private:
     fs::path folder_;
 };
 
+// Page faults of the process so far: a buffer the system must map afresh
+// costs CPU time that the disk measures show without naming it.
+long pageFaults() {
+#ifdef _WIN32
+    return 0;
+#else
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+#endif
+}
+
+void countPageFaults(benchmark::State& state, long before) {
+    state.counters["faults"] =
+        benchmark::Counter(static_cast<double>(pageFaults() - before), benchmark::Counter::kAvgIterations);
+}
+
 // The two heals that editFile below alternates, so that both measure the same
 // edits; each changes every unit of the benchmark save.
 editAction nextHeal(editAction action) { return action == actionHealToTen ? actionHealToExperience : actionHealToTen; }
@@ -78,6 +99,7 @@ void editFileBenchmark(benchmark::State& state) {
         return;
     }
     editAction next = actionHealToExperience;
+    const long faults = pageFaults();
     for (auto _ : state) {
         auto edited = editFile(scratch.save(), next, systemFileSystem(), data);
         if (!edited || *edited == 0) {
@@ -86,6 +108,7 @@ void editFileBenchmark(benchmark::State& state) {
         }
         next = nextHeal(next);
     }
+    countPageFaults(state, faults);
 }
 BENCHMARK(editFileBenchmark)
     ->Name("editFile")
@@ -98,16 +121,19 @@ void writeFlushRename(benchmark::State& state) {
     const auto bytes = benchmarkSave(static_cast<std::size_t>(state.range(0)));
     const scratchSave scratch(bytes);
     fileSystem& files = systemFileSystem();
+    const long faults = pageFaults();
     for (auto _ : state) {
         auto temporary = files.createTemporary(scratch.folder(), temporaryPrefix, temporarySuffix);
         const bool replaced = temporary && files.write(temporary->handle, bytes).ok() &&
                               files.flush(temporary->handle).ok() && files.close(temporary->handle).ok() &&
-                              files.rename(temporary->path, scratch.save()).ok();
+                              files.rename(temporary->path, scratch.save()).ok() &&
+                              files.flushFolder(scratch.folder()).ok();
         if (!replaced) {
             state.SkipWithError("the bare replacement failed");
             break;
         }
     }
+    countPageFaults(state, faults);
 }
 BENCHMARK(writeFlushRename)->Arg(smallSave)->Arg(largeSave)->UseRealTime()->Unit(benchmark::kMicrosecond);
 

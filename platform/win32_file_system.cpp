@@ -388,6 +388,11 @@ public:
     result<void> rename(const std::string& from, const std::string& to) override {
         const std::wstring wideFrom = widePath(from);
         const DWORD target = GetFileAttributesW(widePath(to).c_str());
+        // Windows refuses this by itself; wine replaces the file, so the
+        // attribute is asked first and both refuse alike.
+        if (target != INVALID_FILE_ATTRIBUTES && (target & FILE_ATTRIBUTE_READONLY) != 0) {
+            return systemError("rename", from + " to " + to, ERROR_ACCESS_DENIED);
+        }
         if (target != INVALID_FILE_ATTRIBUTES && (target & keptAttributes) != 0) {
             const DWORD source = GetFileAttributesW(wideFrom.c_str());
             if (source != INVALID_FILE_ATTRIBUTES) {

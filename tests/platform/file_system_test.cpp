@@ -13,7 +13,6 @@
 #include "base/path.h"
 #include "platform/temporary_name.h"
 #include "support/scratch_folder.h"
-#include "support/wine.h"
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -67,7 +66,6 @@ bytes readDirectly(const std::string& path) { return testing::readWholeFile(path
 bool existsDirectly(const std::string& path) { return stdfs::exists(nativePath(path)); }
 
 #ifdef _WIN32
-using testing::underWine;
 
 DWORD attributesOf(const std::string& path) { return GetFileAttributesW(toUtf16<wchar_t>(path).c_str()); }
 
@@ -434,9 +432,6 @@ TEST_P(fileSystemTest, aRefusedRemoveKeepsTheReadOnlyAttribute) {
 }
 
 TEST_P(fileSystemTest, renameDoesNotReplaceAReadOnlyFile) {
-    if (underWine()) {
-        GTEST_SKIP() << "wine replaces read-only files; Windows refuses";
-    }
     const std::string from = at(".vorlitane-x.tmp");
     const std::string save = at("GAME.SV1");
     writeDirectly(from, pattern(7));

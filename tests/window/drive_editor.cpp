@@ -23,6 +23,7 @@
 namespace {
 
 using namespace vorlitane;
+using testing::chooseInFileDialog;
 using testing::fileNameComboId;
 using testing::textOf;
 using testing::waitFor;
@@ -144,9 +145,11 @@ int drive(const std::wstring& editorPath, const std::wstring& savePath, int butt
         TerminateProcess(process.hProcess, 1);
         return 1;
     }
-    Sleep(300);  // let the dialog finish filling itself
-    SendMessageW(GetDlgItem(dialog, fileNameComboId), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(save.c_str()));
-    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    if (!chooseInFileDialog(dialog, save)) {
+        std::fprintf(stderr, "drive_editor: the file dialog did not take the save's path\n");
+        TerminateProcess(process.hProcess, 1);
+        return 1;
+    }
 
     // Taken (the path field shows it) or refused (a box says why).
     HWND pathField = child(editor, pathEditIndex);

@@ -30,4 +30,30 @@ bool waitFor(Test found) {
     return false;
 }
 
+// Types `path` into the file dialog and presses OK once the dialog is ready
+// for it: its folder view is up and its name box holds what was typed. While
+// the dialog is still filling itself it may clear the box, so as long as it
+// stays open after OK, the path is typed again. False when it never took it.
+inline bool chooseInFileDialog(HWND dialog, const std::wstring& path) {
+    return waitFor([&] {
+        if (!IsWindow(dialog)) {
+            return true;
+        }
+        HWND nameBox = GetDlgItem(dialog, fileNameComboId);
+        if (nameBox == nullptr || !IsWindowEnabled(nameBox) ||
+            FindWindowExW(dialog, nullptr, L"SHELLDLL_DefView", nullptr) == nullptr) {
+            return false;
+        }
+        SendMessageW(nameBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+        if (textOf(nameBox) != path) {
+            return false;
+        }
+        // Sent, not posted: it returns once the dialog has handled OK (or
+        // after the time-out, should the dialog show a box of its own).
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutW(dialog, WM_COMMAND, IDOK, 0, SMTO_NORMAL, 5000, &ignored);
+        return !IsWindow(dialog) || !IsWindowVisible(dialog);
+    });
+}
+
 }  // namespace vorlitane::testing

@@ -17,6 +17,7 @@
 namespace {
 
 using namespace vorlitane;
+using testing::chooseInFileDialog;
 using testing::fileNameComboId;
 using testing::textOf;
 using testing::waitFor;
@@ -56,9 +57,10 @@ int selectSample(const std::wstring& given) {
         std::fprintf(stderr, "select_sample: the file dialog did not appear\n");
         return 1;
     }
-    Sleep(300);  // let the dialog finish filling itself
-    SendMessageW(GetDlgItem(search.dialog, fileNameComboId), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
-    PostMessageW(search.dialog, WM_COMMAND, IDOK, 0);
+    if (!chooseInFileDialog(search.dialog, path)) {
+        std::fprintf(stderr, "select_sample: the file dialog did not take the save's path\n");
+        return 1;
+    }
 
     // The path field is the second control (its class name carries the
     // visual styles' version in the editor's process).

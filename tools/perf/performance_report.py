@@ -309,7 +309,7 @@ def main():
         rows = [
             ("`validateSave`", "validateSave", "plain copy of the save", "copySave", None),
             ("`transformSave` (heal)", "transformSave", "plain copy of the save", "copySave", None),
-            ("`editFile` (heal, real files)", "editFile", "write + flush + rename of a temporary file",
+            ("`editFile` (heal, real files)", "editFile", "write + flush + rename of a temporary file + folder flush",
              "writeFlushRename", 1.2),
         ]
         for label, name, baseline_label, baseline, limit in rows:
@@ -340,7 +340,10 @@ def main():
         out.append("")
         out.append("The disk figures are dominated by the two flushes to stable storage (file and folder), "
                    "whose time varies with the disk and with whatever else writes to it; the spread (coefficient "
-                   "of variation, cv, over the repetitions) shows how far to trust them.")
+                   "of variation, cv, over the repetitions) shows how far to trust them. The baseline flushes the "
+                   "folder after its rename, as `editFile` does. What `editFile` adds in CPU time on a large save "
+                   "is mostly the system mapping fresh pages for the two save-sized buffers of each edit (the "
+                   "benchmark's `faults` column counts them per edit).")
     else:
         out.append("Not measured: the benchmark program did not run.")
         targets.append(("benchmarks", "not measured", False))

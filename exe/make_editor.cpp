@@ -19,6 +19,10 @@ makeEditorFailure failure(makeEditorFault fault, const std::string& subject, err
 
 }  // namespace
 
+bool isStandInEquipment(const sha256Digest& equipmentDigest) {
+    return hexText(equipmentDigest) == VORLITANE_STAND_IN_EQUIPMENT_SHA256;
+}
+
 std::variant<madeEditor, makeEditorFailure> makeEditorFile(const std::string& gameFolder,
                                                            const std::string& templatePath, const std::string& output,
                                                            fileSystem& files) {
@@ -39,7 +43,9 @@ std::variant<madeEditor, makeEditorFailure> makeEditorFile(const std::string& ga
     for (const std::string& path : gameFilePaths()) {
         named.push_back({path, *game->files.read(path)});
     }
-    const auto area = packDataArea(named, dataOrigin::gameFiles, editor->areaCapacity());
+    const dataOrigin origin =
+        isStandInEquipment(sha256(*game->files.read("PANZEQUP.EQP"))) ? dataOrigin::standIn : dataOrigin::gameFiles;
+    const auto area = packDataArea(named, origin, editor->areaCapacity());
     if (!area) {
         return failure(makeEditorFault::gameFilesTooLarge, gameFolder, area.err());
     }

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "base/result.h"
+#include "base/sha256.h"
 #include "platform/file_system.h"
 #include "savegame/data_area.h"
 
@@ -37,9 +38,15 @@ struct madeEditor {
     std::string description;  // of the game data it carries, as describeGameData says it
 };
 
+// True when `equipmentDigest` is that of the stand-in set's PANZEQUP.EQP: a
+// folder of those files makes an editor that says it carries stand-in data.
+bool isStandInEquipment(const sha256Digest& equipmentDigest);
+
 // Writes to `output` a copy of the editor at `templatePath` that carries the
 // game files of `gameFolder`, through a flushed temporary file beside it, with
-// the template's permissions. Nothing is written unless every check passed.
+// the template's permissions. The template may carry no game data, stand-in
+// data or a player's files (to make it again with others). Nothing is written
+// unless every check passed.
 std::variant<madeEditor, makeEditorFailure> makeEditorFile(const std::string& gameFolder,
                                                            const std::string& templatePath, const std::string& output,
                                                            fileSystem& files);

@@ -1,5 +1,7 @@
 #include "first_run_support.h"
 
+#include <algorithm>
+
 #include "base/path.h"
 #include "savegame/game_folder.h"
 #include "support/save_builder.h"
@@ -13,6 +15,13 @@ bool startsWith(const std::string& text, const std::string& prefix) {
 }
 
 }  // namespace
+
+std::vector<std::string> forwardSlashes(std::vector<std::string> paths) {
+    for (std::string& path : paths) {
+        std::replace(path.begin(), path.end(), '\\', '/');
+    }
+    return paths;
+}
 
 void putGame(fakeFileSystem& files, const std::string& dat) {
     static const memoryFileSet game = makeGameFiles({.primarySlots = 17, .secondarySlots = 3, .turnLimit = 21});

@@ -3,11 +3,16 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "support/fake_file_system.h"
 
 namespace vorlitane::testing {
+
+// `paths` with every backslash made a slash: Windows joins paths with a
+// backslash, the tests write them with slashes.
+std::vector<std::string> forwardSlashes(std::vector<std::string> paths);
 
 // A game's files, as valid as the editor needs them, in the folder `dat`.
 void putGame(fakeFileSystem& files, const std::string& dat);

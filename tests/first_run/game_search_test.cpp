@@ -12,6 +12,7 @@ namespace vorlitane {
 namespace {
 
 using testing::fakeFileSystem;
+using testing::forwardSlashes;
 using testing::putGame;
 using testing::watchedFileSystem;
 
@@ -56,7 +57,7 @@ TEST(gameSearch, findsTheGameWherePlayersKeepIt) {
         files.putFile(place.editor, {'M', 'Z'});
         files.putFile("C:/Windows/notepad.exe", {'M', 'Z'});
         putGame(files, place.dat);
-        const auto found = findGameFolders(usualDrives, place.editor, files);
+        const auto found = forwardSlashes(findGameFolders(usualDrives, place.editor, files));
         if (place.found) {
             EXPECT_EQ(found, std::vector<std::string>{place.dat}) << place.dat << " from " << place.editor;
         } else {
@@ -78,7 +79,7 @@ TEST(gameSearch, offersEveryCopyOnceInOrder) {
     const std::string editor = "E:/Tools/PG/vorlitane.exe";
     files.putFile(editor, {'M', 'Z'});
     EXPECT_EQ(
-        findGameFolders(drives, editor, files),
+        forwardSlashes(findGameFolders(drives, editor, files)),
         (std::vector<std::string>{"F:/DAT", "G:/DAT", "E:/Tools/PG/DAT", "C:/PANZER/DAT", "C:/Games/PANZER/DAT"}));
 }
 
@@ -91,7 +92,8 @@ TEST(gameSearch, passesOverACopyWithBadFiles) {
     putGame(files, "C:/PANZER/DAT");
     files.putFile("C:/PANZER/DAT/GAME007.SCN", {});
     putGame(files, "C:/PG/DAT");
-    EXPECT_EQ(findGameFolders(usualDrives, downloadedEditor, files), std::vector<std::string>{"C:/PG/DAT"});
+    EXPECT_EQ(forwardSlashes(findGameFolders(usualDrives, downloadedEditor, files)),
+              std::vector<std::string>{"C:/PG/DAT"});
 }
 
 // An empty CD drive answers "not ready" (Windows shows no box for it once
@@ -103,7 +105,8 @@ TEST(gameSearch, skipsADriveThatIsNotReady) {
     putGame(fake, "D:/DAT");  // what a drive that answers would show
     watchedFileSystem files(fake);
     files.refuse("D:", error("list D:/: The device is not ready"));
-    EXPECT_EQ(findGameFolders(usualDrives, downloadedEditor, files), std::vector<std::string>{"C:/PANZER/DAT"});
+    EXPECT_EQ(forwardSlashes(findGameFolders(usualDrives, downloadedEditor, files)),
+              std::vector<std::string>{"C:/PANZER/DAT"});
     EXPECT_EQ(files.callsUnder("D:"), 1);
 }
 

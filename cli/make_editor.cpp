@@ -1,16 +1,13 @@
 #include "cli/make_editor.h"
 
-#include <vector>
+#include <variant>
 
-#include "edit/save_replacement.h"
 #include "exe/editor_exe.h"
-#include "savegame/game_folder.h"
+#include "exe/make_editor.h"
 
 namespace vorlitane {
 
 namespace {
-
-constexpr std::uint32_t permissionBits = 0777;
 
 int fail(std::ostream& err, const std::string& subject, const std::string& text, int status) {
     err << "pgsave: " << subject << ": " << text << '\n' << std::flush;
@@ -21,48 +18,14 @@ int fail(std::ostream& err, const std::string& subject, const std::string& text,
 
 int makeEditor(const std::string& gameFolder, const std::string& output, const std::string& templatePath,
                std::ostream& out, std::ostream& err, fileSystem& files) {
-    const auto game = readGameFolder(gameFolder, files);
-    if (!game) {
-        return fail(err, gameFolder, game.err().text(), exitUsage);
+    const auto outcome = makeEditorFile(gameFolder, templatePath, output, files);
+    if (const auto* failed = std::get_if<makeEditorFailure>(&outcome)) {
+        // A folder without usable game files ends as it does for --game-data.
+        return fail(err, failed->subject, failed->cause.text(),
+                    failed->fault == makeEditorFault::gameFolder ? exitUsage : exitSaveFailed);
     }
-    const auto templateBytes = files.readFile(templatePath);
-    if (!templateBytes) {
-        return fail(err, templatePath, templateBytes.err().text(), exitSaveFailed);
-    }
-    const auto editor = editorExe::open(*templateBytes);
-    if (!editor) {
-        return fail(err, templatePath, editor.err().text(), exitSaveFailed);
-    }
-
-    std::vector<namedFile> named;
-    for (const std::string& path : gameFilePaths()) {
-        named.push_back({path, *game->files.read(path)});
-    }
-    const auto area = packDataArea(named, dataOrigin::gameFiles, editor->areaCapacity());
-    if (!area) {
-        return fail(err, gameFolder, area.err().text(), exitSaveFailed);
-    }
-
-    std::uint32_t mode = 0755;
-    const auto templateInfo = files.readInfo(templatePath);
-    if (templateInfo) {
-        mode = templateInfo->mode & permissionBits;
-    }
-    if (const auto existing = files.readInfo(output)) {
-        if ((existing->mode & fileTypeBits) == folderType) {
-            return fail(err, output, "is a folder; name the editor file to write", exitSaveFailed);
-        }
-        // Under any name or link: the released editor must stay as it is.
-        if (templateInfo && existing->identity == templateInfo->identity) {
-            return fail(err, output, "is the editor it would be made from; name another file", exitSaveFailed);
-        }
-    }
-    if (auto written = replaceFile(files, output, editor->withDataArea(*area), mode); !written) {
-        return fail(err, output, error::wrap("cannot write the editor", written.err()).text(), exitSaveFailed);
-    }
-    const auto made = dataAreaFileSet::open(*area);
-    out << output << ": editor made with the game files of " << game->dataFolder << ", " << describeGameData(*made)
-        << '\n'
+    const auto& made = std::get<madeEditor>(outcome);
+    out << output << ": editor made with the game files of " << made.dataFolder << ", " << made.description << '\n'
         << std::flush;
     return exitSuccess;
 }

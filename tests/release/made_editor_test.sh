@@ -40,7 +40,7 @@ winpath() { echo "Z:${1//\//\\}"; }
 (cd "$work" && cmake -E tar xf "$zip") || exit 1
 package=$(echo "$work"/vorlitane-*/)
 package=${package%/}
-template=$package/vorlitane-stand-in-data.exe
+template=$package/vorlitane.exe
 check "the package holds the stand-in editor, pgsave.exe and the guide" \
     test -f "$template" -a -f "$package/pgsave.exe" -a -f "$package/README.txt"
 check "every line of the guide ends in CRLF" \

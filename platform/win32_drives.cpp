@@ -10,16 +10,18 @@
 
 namespace vorlitane {
 
+// Every letter is asked for its type rather than taken from
+// GetLogicalDrives, which wine answers with 0 until its mount manager runs.
+// Neither touches the disk.
 std::vector<drive> systemDrives() {
     std::vector<drive> drives;
-    const DWORD letters = GetLogicalDrives();
     for (int index = 0; index < 26; ++index) {
-        if ((letters & (DWORD{1} << index)) == 0) {
-            continue;
-        }
         const wchar_t root[] = {static_cast<wchar_t>(L'A' + index), L':', L'\\', L'\0'};
         driveKind kind = driveKind::other;
         switch (GetDriveTypeW(root)) {
+        case DRIVE_UNKNOWN:
+        case DRIVE_NO_ROOT_DIR:
+            continue;  // no such drive
         case DRIVE_FIXED:
             kind = driveKind::fixed;
             break;

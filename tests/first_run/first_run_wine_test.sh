@@ -47,7 +47,8 @@ base=$windows/wine-prefix
 (cd "$windows" && "$root/tools/wine-run.sh" cmd /c exit </dev/null >/dev/null 2>&1)
 cp -al "$base" "$work/prefix" || exit 1
 export WINEPREFIX=$work/prefix
-wine_run() { (cd "$work" && timeout 150 "$root/tools/wine-run.sh" "$@" </dev/null 2>>"$windows/tests/first_run/wine-$scenario.err"); }
+# Console lines from wine end in CRLF.
+wine_run() { (cd "$work" && timeout 150 "$root/tools/wine-run.sh" "$@" </dev/null 2>>"$windows/tests/first_run/wine-$scenario.err") | tr -d "\r"; }
 drive() { wine_run "$(winpath "$windows/tests/first_run/drive_first_run.exe")" "$@"; }
 pgsave() { wine_run "$(winpath "$windows/cli/pgsave.exe")" "$@"; }
 

@@ -158,13 +158,16 @@ readonly | cancel)
         }
         before=$(snapshot)
         shown=$(drive "$(winpath "$editor")" folder:cancel ok)
+        all=$shown
         check "cancel in the picker, nothing found: the one box" contains "$shown" "$cancelled"
         ln -sfn "$work/cd" "$WINEPREFIX/dosdevices/d:"
         shown=$(drive "$(winpath "$editor")" no folder:cancel ok)
+        all+=$'\n'$shown
         check "No, then cancel in the picker: the one box" contains "$shown" "$cancelled"
         check "... and the program ended" contains "$shown" "ended"
         if lock_download; then
             shown=$(drive "$(winpath "$editor")" yes save:cancel ok)
+            all+=$'\n'$shown
             check "cancel in the Save dialog: the one box" contains "$shown" "$cancelled"
             chattr -i "$download"
             locked=
@@ -173,7 +176,8 @@ readonly | cancel)
         fi
         after=$(snapshot)
         check "nothing was written at any step" test "$before" = "$after"
-        check "no editor window appeared" test -z "$(grep 'editor window' <<<"$shown")"
+        echo "$all" | sed 's/^/  first runs: /'
+        check "no editor window appeared" test -z "$(grep 'editor window' <<<"$all")"
     fi
     ;;
 *)

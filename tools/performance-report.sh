@@ -5,7 +5,8 @@
 # editor's size and imported DLLs, and its time to a shown window under wine
 # beside a minimal Win32 program and beside the editor built without its
 # manifest, with the working sets and DLLs at that moment and the editor's own
-# start-up work phase by phase.
+# start-up work phase by phase; and the first run's search for the game,
+# natively and under wine.
 #   tools/performance-report.sh
 #   tools/performance-report.sh --no-startup   everything but the wine timing,
 #       whose section is carried over from the current report with its date
@@ -42,9 +43,10 @@ benchmarks_built=no
 if cmake --build "$native" -j "$jobs" --target vorlitane_benchmarks; then
     benchmarks_built=yes
 fi
+cmake --build "$native" -j "$jobs" --target game_search_timer || true
 
 cmake --preset release -B "$release" >/dev/null
-targets=(vorlitane_editor)
+targets=(vorlitane_editor game_search_timer)
 if [ "$startup" = yes ]; then
     targets+=(minimal_window window_timer editor_without_manifest startup_phases)
 fi
@@ -78,6 +80,33 @@ if cmake --build "$release" -j "$jobs" --target "${targets[@]}"; then
     fi
 else
     report_args+=(--note "The release preset did not build the editor, the minimal program or the timer.")
+fi
+
+# The first run's search: natively for an editor unpacked into a folder in
+# the game's folder, and under wine from a downloads folder, with the game on
+# a drive that wine marks as a CD, in a copy of the release prefix (file by
+# file links: the drives change only there).
+echo "== the first run's search"
+python3 tools/make_standin_data.py --player "$work/cd/DAT" >/dev/null
+mkdir -p "$work/PANZER/editor" && cp -r "$work/cd/DAT" "$work/PANZER/DAT"
+if [ -x "$native/tools/perf/game_search_timer" ] && "$native/tools/perf/game_search_timer" \
+    "$work/PANZER/editor/vorlitane.exe" "$runs" >"$work/search-native.txt"; then
+    report_args+=(--search-native "$work/search-native.txt")
+fi
+if [ -f "$release/tools/perf/game_search_timer.exe" ]; then
+    (cd "$release" && "$OLDPWD/tools/wine-run.sh" cmd /c exit </dev/null >/dev/null 2>&1) || true
+    cp -al "$release/wine-prefix" "$work/prefix"
+    ln -sfn "$work/cd" "$work/prefix/dosdevices/d:"
+    mkdir -p "$work/prefix/drive_c/users/Public/Downloads/vorlitane"
+    if (export WINEPREFIX=$work/prefix && cd "$release" &&
+        "$OLDPWD/tools/wine-run.sh" reg add 'HKLM\Software\Wine\Drives' /v 'd:' /d cdrom /f </dev/null >/dev/null 2>&1 &&
+        wineserver -k </dev/null >/dev/null 2>&1; wineserver -w </dev/null >/dev/null 2>&1
+        "$OLDPWD/tools/wine-run.sh" tools/perf/game_search_timer.exe \
+            'C:\users\Public\Downloads\vorlitane\vorlitane.exe' "$runs" </dev/null 2>/dev/null) \
+        >"$work/search-wine.txt"; then
+        report_args+=(--search-wine "$work/search-wine.txt")
+    fi
+    WINEPREFIX=$work/prefix wineserver -k </dev/null >/dev/null 2>&1 || true
 fi
 
 echo "== benchmarks ($native)"

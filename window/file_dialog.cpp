@@ -1,6 +1,7 @@
 #include "window/file_dialog.h"
 
 #include "base/text.h"
+#include "window/bound_function.h"
 #include "window/window_layout.h"
 
 namespace vorlitane {
@@ -9,17 +10,6 @@ namespace vorlitane {
 // The full record, reserved fields included, as 64-bit Windows lays it out.
 static_assert(sizeof(OPENFILENAMEW) == 152, "OPENFILENAMEW must have its full 64-bit size");
 #endif
-
-namespace {
-
-// GetProcAddress's result as the function it names. The detour through
-// void (*)() is the one cast between function types that GCC accepts silently.
-template <typename function>
-function asFunction(FARPROC found) {
-    return reinterpret_cast<function>(reinterpret_cast<void (*)()>(found));
-}
-
-}  // namespace
 
 openFileRequest::openFileRequest(HWND owner)
     : fileName_(fileDialogBufferLength, L'\0'),

@@ -132,6 +132,53 @@ def read_phases(path):
     return {name: median(values) for name, values in times.items()}, runs, sorted(loaded)
 
 
+SEARCH_HEADING = "## The first run's search for the game"
+SEARCH_LIMIT_MS = 1000.0
+
+
+def read_search(path):
+    """The output of tools/perf/game_search_timer: drives, places, found, times."""
+    found = {"drives": [], "places": [], "found": [], "times": None}
+    timing = re.compile(r"first search: ([\d.]+) ms; then, over (\d+) runs: median ([\d.]+) ms, "
+                        r"fastest ([\d.]+) ms, slowest ([\d.]+) ms")
+    with open(path) as f:
+        for line in f:
+            line = line.strip()
+            if line.startswith("drive "):
+                found["drives"].append(line[len("drive "):])
+            elif line.startswith("place: "):
+                found["places"].append(line[len("place: "):])
+            elif line.startswith("found: "):
+                found["found"].append(line[len("found: "):])
+            elif m := timing.search(line):
+                found["times"] = {"first": float(m.group(1)), "runs": int(m.group(2)), "median": float(m.group(3)),
+                                  "fastest": float(m.group(4)), "slowest": float(m.group(5))}
+    return found if found["times"] else None
+
+
+def write_search(out, targets, searches):
+    out.append("`tools/perf/game_search_timer` runs the search of the editor's first run "
+               "(`findGameFolders`, first_run/game_search.h) on the machine's own drives, as the editor at the "
+               "given path would, and times it with `std::chrono::steady_clock`: the first search with the file "
+               "system's caches as they were, then the median, fastest and slowest of the following runs.")
+    out.append("")
+    out.append("| Where | Drives | Places searched | Found | First search | Median | Fastest | Slowest |")
+    out.append("|---|---|---|---|---|---|---|---|")
+    slowest = 0.0
+    for name, search in searches:
+        t = search["times"]
+        slowest = max(slowest, t["first"], t["slowest"])
+        out.append(f"| {name} | {'; '.join(search['drives'])} | {len(search['places'])} | "
+                   f"{', '.join(search['found']) or 'nothing'} | {t['first']:.1f} ms | {t['median']:.1f} ms | "
+                   f"{t['fastest']:.1f} ms | {t['slowest']:.1f} ms |")
+    out.append("")
+    out.append(f"The slowest search took **{slowest:.0f} ms**: well under a second. The search stays shallow "
+               "(a few named folders per drive, never a walk through a disk), so its cost does not grow with what "
+               "else the disks hold; under wine drive Z: is the whole Linux tree and costs one listing of `/`.")
+    targets.append((f"first run's search under {SEARCH_LIMIT_MS / 1000:.0f} s (slowest run)", f"{slowest:.0f} ms",
+                    slowest < SEARCH_LIMIT_MS))
+
+
 def mib(size):
     return f"{size / ONE_MIB:.1f} MiB"
 
@@ -249,6 +296,8 @@ def main():
     parser.add_argument("--load-after")
     parser.add_argument("--repetitions", type=int, default=5)
     parser.add_argument("--note", action="append", default=[])
+    parser.add_argument("--search-native")
+    parser.add_argument("--search-wine")
     args = parser.parse_args()
 
     out = []
@@ -398,6 +447,21 @@ def main():
     else:
         out.append("Not measured: the release editor or the timer could not be built or run.")
         targets.append((f"start to a shown window: at most {STARTUP_LIMIT} × the minimal program", "not measured",
+                        False))
+    out.append("")
+
+    out.append(SEARCH_HEADING)
+    out.append("")
+    searches = []
+    for name, path in (("native (Linux)", args.search_native), ("under wine", args.search_wine)):
+        search = read_search(path) if path and os.path.exists(path) else None
+        if search:
+            searches.append((name, search))
+    if searches:
+        write_search(out, targets, searches)
+    else:
+        out.append("Not measured: the search timer could not be built or run.")
+        targets.append((f"first run's search under {SEARCH_LIMIT_MS / 1000:.0f} s (slowest run)", "not measured",
                         False))
     out.append("")
 

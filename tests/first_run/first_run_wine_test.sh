@@ -1,0 +1,193 @@
+#!/usr/bin/env bash
+# The first run of the editor without game data, driven under wine as a
+# player meets it, one scenario per run, each in a wine prefix of its own
+# (drive letters are changed):
+#   cd         the game on a drive that wine marks as a CD: found, made,
+#              started; the second start opens the made editor at once, and
+#              an edit through it writes what pgsave --game-data writes
+#   panzer     the game in C:\PANZER
+#   picked     nothing found: a bad folder, then the right one, in the picker
+#   readonly   the editor's folder takes no new file: the Save dialog
+#   cancel     cancel at every step: one box, nothing written
+#
+#   first_run_wine_test.sh <scenario> <windows build folder>
+# Exit status 0: passed, 1: failed, 77: skipped (the reason is printed).
+set -uo pipefail
+scenario=$1
+windows=$(realpath "$2")
+root=$(cd "$(dirname "$0")/../.." && pwd)
+
+work=$windows/tests/first_run/work-$scenario
+rm -rf "$work"
+mkdir -p "$work"
+cleanup() {
+    [ -n "${locked:-}" ] && chattr -i "$locked" 2>/dev/null
+    WINEPREFIX=$work/prefix wineserver -k </dev/null >/dev/null 2>&1
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+check() {  # check DESCRIPTION COMMAND...: passes when the command succeeds
+    local description=$1
+    shift
+    if "$@"; then
+        echo "ok: $description"
+    else
+        echo "FAILED: $description"
+        failures=$((failures + 1))
+    fi
+}
+contains() { grep -qF -- "$2" <<<"$1"; }
+winpath() { echo "Z:${1//\//\\}"; }
+
+# A prefix of its own: the build's, set up once, linked file by file (wine
+# replaces its registry files whole, so the build's stays as it is).
+base=$windows/wine-prefix
+(cd "$windows" && "$root/tools/wine-run.sh" cmd /c exit </dev/null >/dev/null 2>&1)
+cp -al "$base" "$work/prefix" || exit 1
+export WINEPREFIX=$work/prefix
+# Console lines from wine end in CRLF.
+wine_run() { (cd "$work" && timeout 150 "$root/tools/wine-run.sh" "$@" </dev/null 2>>"$windows/tests/first_run/wine-$scenario.err") | tr -d "\r"; }
+drive() { wine_run "$(winpath "$windows/tests/first_run/drive_first_run.exe")" "$@"; }
+pgsave() { wine_run "$(winpath "$windows/cli/pgsave.exe")" "$@"; }
+
+# The download, and a player's copy of the game that is not the stand-in set.
+download=$work/download
+mkdir -p "$download"
+cp "$windows/no-game-data/window/vorlitane.exe" "$download/vorlitane.exe" || exit 1
+editor=$download/vorlitane.exe
+made=$download/Panzer\ General\ Save\ Editor.exe
+editor_digest=$(sha256sum <"$editor")
+python3 "$root/tools/make_standin_data.py" --player "$work/copy/DAT" >/dev/null || exit 1
+equipment_digest=$(sha256sum <"$work/copy/DAT/panzequp.eqp" | cut -d' ' -f1)
+
+made_from_the_copy() {
+    check "the made editor lies beside the downloaded one" test -f "$made"
+    check "it carries the player's files" \
+        contains "$(pgsave --version --from "$(winpath "$made")")" "SHA-256 $equipment_digest"
+    check "the downloaded editor is unchanged" test "$(sha256sum <"$editor")" = "$editor_digest"
+    check "no temporary file is left" test -z "$(find "$work" -path "$work/prefix" -prune -o -name '.vorlitane-*' -print)"
+}
+made_box="box: Your editor is made: $(winpath "$made")."
+
+case $scenario in
+cd)
+    mkdir -p "$work/cd" && cp -r "$work/copy/DAT" "$work/cd/DAT"
+    ln -sfn "$work/cd" "$WINEPREFIX/dosdevices/d:"
+    wine_run reg add 'HKLM\Software\Wine\Drives' /v 'd:' /d cdrom /f >/dev/null
+    wineserver -k </dev/null >/dev/null 2>&1
+    shown=$(drive "$(winpath "$editor")" yes ok)
+    echo "$shown" | sed 's/^/  first run: /'
+    check "the CD is offered by name" contains "$shown" "box: Found the game's files in D:\\DAT. Make your editor from them?"
+    check "the box names the made editor" contains "$shown" "$made_box"
+    check "the first run ends and the made editor shows its window" \
+        contains "$shown" $'ended\neditor window: Panzer General Save Editor - Vorlitane'
+    made_from_the_copy
+
+    shown=$(drive "$(winpath "$editor")")
+    echo "$shown" | sed 's/^/  second start: /'
+    check "the second start opens the made editor with no box" \
+        test "$shown" = $'ended\neditor window: Panzer General Save Editor - Vorlitane'
+
+    # An edit through the made editor writes what pgsave --game-data writes.
+    mkdir -p "$work/saves"
+    wine_run "$(winpath "$windows/tests/window/make_sample_save.exe")" "$(winpath "$work/saves/GAME.SV1")" \
+        "$(winpath "$work/copy")" >/dev/null
+    cp "$work/saves/GAME.SV1" "$work/saves/CHECK.SV1"
+    shown=$(wine_run "$(winpath "$windows/tests/window/drive_editor.exe")" "$(winpath "$made")" \
+        "$(winpath "$work/saves/GAME.SV1")" 214)
+    echo "$shown" | sed 's/^/  made editor: /'
+    check "the made editor refuels the player's save" contains "$shown" "box: Units refuelled and rearmed ("
+    pgsave --game-data "$(winpath "$work/copy")" refuel "$(winpath "$work/saves/CHECK.SV1")" >/dev/null
+    check "the made editor wrote what pgsave --game-data writes" cmp "$work/saves/GAME.SV1" "$work/saves/CHECK.SV1"
+    ;;
+panzer)
+    mkdir -p "$WINEPREFIX/drive_c/PANZER" && cp -r "$work/copy/DAT" "$WINEPREFIX/drive_c/PANZER/DAT"
+    shown=$(drive "$(winpath "$editor")" yes ok)
+    echo "$shown" | sed 's/^/  first run: /'
+    check "C:\\PANZER is offered" contains "$shown" "box: Found the game's files in C:\\PANZER\\DAT."
+    check "the made editor starts" contains "$shown" "editor window: Panzer General Save Editor - Vorlitane"
+    made_from_the_copy
+    ;;
+picked)
+    mkdir -p "$work/notes" && echo "not the game" >"$work/notes/readme.txt"
+    shown=$(drive "$(winpath "$editor")" "folder:$(winpath "$work/notes")" ok "folder:$(winpath "$work/copy")" ok)
+    echo "$shown" | sed 's/^/  first run: /'
+    check "nothing found: the picker first" test "$(head -n 1 <<<"$shown")" = "folder picker"
+    check "a bad folder shows its exact fault" \
+        contains "$shown" "box: These are not the game's files:\\nno PANZEQUP.EQP and no DAT folder in $(winpath "$work/notes") (any letter case)"
+    check "then the picker again, and the made editor starts" \
+        contains "$shown" "editor window: Panzer General Save Editor - Vorlitane"
+    made_from_the_copy
+    ;;
+readonly | cancel)
+    # The editor's folder must take no new file, for root too, who passes
+    # every permission check and for whom wine enforces no Windows ACL.
+    lock_download() {
+        if chattr +i "$download" 2>/dev/null; then
+            locked=$download
+            return 0
+        fi
+        return 1
+    }
+    if [ "$scenario" = readonly ]; then
+        if ! lock_download; then
+            echo "SKIPPED: cannot make $download refuse new files: chattr +i is not supported on this file system"
+            exit 77
+        fi
+        saved=$work/saved/PG.exe
+        mkdir -p "$work/saved"
+        mkdir -p "$work/cd" && cp -r "$work/copy/DAT" "$work/cd/DAT"
+        ln -sfn "$work/cd" "$WINEPREFIX/dosdevices/d:"
+        shown=$(drive "$(winpath "$editor")" yes "save:$(winpath "$saved")" ok)
+        echo "$shown" | sed 's/^/  first run: /'
+        check "the Save dialog asks, proposing the editor's name" \
+            contains "$shown" "save dialog: Panzer General Save Editor.exe"
+        check "the box names the chosen file" contains "$shown" "box: Your editor is made: $(winpath "$saved")."
+        check "the made editor starts" contains "$shown" "editor window: Panzer General Save Editor - Vorlitane"
+        check "nothing was written beside the downloaded editor" test "$(ls -A "$download")" = vorlitane.exe
+        check "the made editor carries the player's files" \
+            contains "$(pgsave --version --from "$(winpath "$saved")")" "SHA-256 $equipment_digest"
+    else
+        cancelled="box: Your editor was not made: it needs the game's files"
+        mkdir -p "$work/cd" && cp -r "$work/copy/DAT" "$work/cd/DAT"
+        snapshot() {
+            find "$work" -path "$work/prefix" -prune -o -print | sort
+            find "$work" -path "$work/prefix" -prune -o -type f -print0 | sort -z | xargs -0 sha256sum
+        }
+        before=$(snapshot)
+        shown=$(drive "$(winpath "$editor")" folder:cancel ok)
+        all=$shown
+        check "cancel in the picker, nothing found: the one box" contains "$shown" "$cancelled"
+        ln -sfn "$work/cd" "$WINEPREFIX/dosdevices/d:"
+        shown=$(drive "$(winpath "$editor")" no folder:cancel ok)
+        all+=$'\n'$shown
+        check "No, then cancel in the picker: the one box" contains "$shown" "$cancelled"
+        check "... and the program ended" contains "$shown" "ended"
+        if lock_download; then
+            shown=$(drive "$(winpath "$editor")" yes save:cancel ok)
+            all+=$'\n'$shown
+            check "cancel in the Save dialog: the one box" contains "$shown" "$cancelled"
+            chattr -i "$download"
+            locked=
+        else
+            echo "SKIPPED: cancel in the Save dialog: chattr +i is not supported on this file system"
+        fi
+        after=$(snapshot)
+        check "nothing was written at any step" test "$before" = "$after"
+        echo "$all" | sed 's/^/  first runs: /'
+        check "no editor window appeared" test -z "$(grep 'editor window' <<<"$all")"
+    fi
+    ;;
+*)
+    echo "unknown scenario $scenario"
+    exit 2
+    ;;
+esac
+
+if [ "$failures" -ne 0 ]; then
+    echo "first run ($scenario): $failures check(s) failed"
+    exit 1
+fi
+echo "first run ($scenario): all checks passed"

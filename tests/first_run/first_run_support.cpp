@@ -79,11 +79,11 @@ result<std::string> watchedFileSystem::followLinks(const std::string& path) {
     return real_.followLinks(path);
 }
 
-result<fileHandle> watchedFileSystem::lockFolder(const std::string& folder) {
+result<fileHandle> watchedFileSystem::lockFolder(const std::string& folder, std::chrono::milliseconds wait) {
     if (const error* failure = check(folder)) {
         return *failure;
     }
-    return real_.lockFolder(folder);
+    return real_.lockFolder(folder, wait);
 }
 
 result<fileHandle> watchedFileSystem::createExclusive(const std::string& path, std::uint32_t mode) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <utility>
@@ -35,10 +36,13 @@ public:
     result<fileContents> readFileAndInfo(const std::string& path) override;
     result<fileInfo> readInfo(const std::string& path) override;
     result<std::string> followLinks(const std::string& path) override;
-    result<fileHandle> lockFolder(const std::string& folder) override;
+    result<fileHandle> lockFolder(const std::string& folder, std::chrono::milliseconds wait) override;
     result<fileHandle> createExclusive(const std::string& path, std::uint32_t mode) override;
     result<temporaryFile> createTemporary(const std::string& folder, const std::string& prefix,
                                           const std::string& suffix) override;
+    result<void> setOwner(fileHandle file, std::uint32_t owner, std::uint32_t group) override {
+        return real_.setOwner(file, owner, group);
+    }
     result<void> setMode(fileHandle file, std::uint32_t mode) override { return real_.setMode(file, mode); }
     result<void> write(fileHandle file, std::span<const std::uint8_t> bytes) override {
         return real_.write(file, bytes);
@@ -49,6 +53,7 @@ public:
     result<void> renameNoReplace(const std::string& from, const std::string& to) override;
     result<void> remove(const std::string& path) override;
     result<std::vector<folderEntry>> listFolder(const std::string& folder) override;
+    result<void> flushFolder(const std::string& folder) override { return real_.flushFolder(folder); }
 
 private:
     // The refusal for `path`, noting the call.

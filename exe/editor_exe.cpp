@@ -66,8 +66,8 @@ std::vector<std::uint8_t> editorExe::withDataArea(std::span<const std::uint8_t> 
     std::copy(area.begin(), area.end(), copy.begin() + static_cast<std::ptrdiff_t>(area_.offset));
 
     // The description shrinks in place, NUL-padded: its length fields stay
-    // true, and readers stop at the first NUL.
-    // A made editor's template keeps its description already.
+    // true, and readers stop at the first NUL. A made editor has the short one
+    // already.
     const auto versionBytes = std::span<const std::uint8_t>(copy).subspan(version_.offset, version_.size);
     for (const std::string_view description : {standInDescription, noGameDataDescription}) {
         if (const auto at = find(versionBytes, utf16Bytes(description))) {

@@ -26,7 +26,7 @@ const result<dataAreaFileSet>& builtinDataArea() {
 
 bool builtinCarriesGameData() {
     const result<dataAreaFileSet>& area = builtinDataArea();
-    return area && carriesGameData(*area);
+    return !area || carriesGameData(*area);
 }
 
 const fileSet& builtinFiles() {

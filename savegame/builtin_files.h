@@ -18,8 +18,9 @@ std::span<const std::uint8_t> builtinDataAreaBytes();
 // That area, checked once; the error says how it is damaged.
 const result<dataAreaFileSet>& builtinDataArea();
 
-// False when this program was built without game data (or its area is
-// damaged): it cannot read a save until it is given the game's files.
+// False when this program was built without game data: it cannot read a save
+// until it is given the game's files. A damaged area is no such build; its
+// damage is reported where the files are read.
 bool builtinCarriesGameData();
 
 }  // namespace vorlitane

@@ -45,7 +45,10 @@ if cmake --build "$native" -j "$jobs" --target vorlitane_benchmarks; then
 fi
 cmake --build "$native" -j "$jobs" --target game_search_timer || true
 
-cmake --preset release -B "$release" >/dev/null
+# With the stand-in set: an editor that carries game data shows its window at
+# start, as a made one does; the downloaded one carries none (the area is
+# reserved in both, so the size is the same).
+cmake --preset release -B "$release" -DPG_WITHOUT_GAME_DATA=OFF >/dev/null
 targets=(vorlitane_editor game_search_timer)
 if [ "$startup" = yes ]; then
     targets+=(minimal_window window_timer editor_without_manifest startup_phases)

@@ -75,6 +75,10 @@ case $scenario in
 cd)
     mkdir -p "$work/cd" && cp -r "$work/copy/DAT" "$work/cd/DAT"
     ln -sfn "$work/cd" "$WINEPREFIX/dosdevices/d:"
+    # Wine reports the letter as a CD only while its mount manager runs; on a
+    # loaded machine it may start late and D: counts as a fixed disk, found
+    # all the same. The order with the CD first is tested over the fake file
+    # system (first_run_test).
     wine_run reg add 'HKLM\Software\Wine\Drives' /v 'd:' /d cdrom /f >/dev/null
     wineserver -k </dev/null >/dev/null 2>&1
     shown=$(drive "$(winpath "$editor")" yes ok)

@@ -3,11 +3,13 @@
 #include <optional>
 
 #include "base/path.h"
+#include "base/printable.h"
 #include "cli/arguments.h"
 #include "cli/info_table.h"
 #include "cli/make_editor.h"
 #include "edit/edit_file.h"
 #include "edit/restore_backup.h"
+#include "edit/save_replacement.h"
 #include "report/reports.h"
 #include "savegame/game_folder.h"
 #include "savegame/validate.h"
@@ -17,7 +19,8 @@ namespace vorlitane {
 namespace {
 
 // The shared reports span lines (a message box's empty line before the backup
-// name); on a console each file gets one line.
+// name); on a console each file gets one line. A line break in a name inside
+// a report becomes a blank too; printableName then escapes what remains.
 std::string oneLine(const std::string& text) {
     std::string line;
     bool inBreak = false;
@@ -46,7 +49,7 @@ public:
     gameData& data() { return data_; }
 
     void reportFailure(const std::string& path, const error& failure) {
-        err_ << "pgsave: " << path << ": " << oneLine(failure.text()) << '\n';
+        err_ << "pgsave: " << printableName(path) << ": " << printableName(failure.text()) << '\n';
         // Real saves do not match the stand-in set: say why once, and how to
         // use the game's own files.
         if (standIn_ && !hinted_ && failure.hasCode(errorCode::invalidSave)) {
@@ -68,6 +71,11 @@ private:
 // Reads the save once and validates those bytes, so that the summary and the
 // table describe the same file contents. The errors are those of inspectSave.
 int showInfo(const std::string& path, std::ostream& out, saveReader& reader) {
+    // A blank name is refused in the words an edit uses.
+    if (trimWhiteSpace(path).empty()) {
+        reader.reportFailure(path, error(std::string(noSaveSelectedText)));
+        return exitSaveFailed;
+    }
     const auto bytes = reader.files().readFile(path);
     if (!bytes) {
         reader.reportFailure(path, bytes.err());
@@ -82,34 +90,25 @@ int showInfo(const std::string& path, std::ostream& out, saveReader& reader) {
     return exitSuccess;
 }
 
-// A glob such as GAME.SV* takes the backups in too; editing one would lose
-// the original it keeps.
-bool isBackupName(const std::string& path) {
-    const std::string upper = upperCaseAscii(path);
-    return upper.size() >= 4 && upper.compare(upper.size() - 4, 4, ".BAK") == 0;
-}
-
-const error backupRefused("a backup (.bak) is never edited; edit the save beside it");
-
 // A link names the file that was changed, and its backup lies beside that file.
 std::string subjectOf(const std::string& path, const std::string& savePath) {
     return savePath == path ? path : path + " -> " + savePath;
 }
 
-// Runs `step` on each save in turn: its line goes to `out`, its error (and a
-// backup named on the command line) to the error stream. Status 1 when any
+// Runs `step` on each save in turn: its line goes to `out`, its error (a
+// backup that GAME.SV* took in among them) to the error stream. Status 1 when any
 // save failed; the others are done all the same.
 template <class Step>
 int eachSave(const std::vector<std::string>& paths, std::ostream& out, saveReader& reader, Step step) {
     int status = exitSuccess;
     for (const std::string& path : paths) {
-        const result<std::string> line = isBackupName(path) ? result<std::string>(backupRefused) : step(path);
+        const result<std::string> line = step(path);
         if (!line) {
             reader.reportFailure(path, line.err());
             status = exitSaveFailed;
             continue;
         }
-        out << *line << '\n' << std::flush;
+        out << printableName(*line) << '\n' << std::flush;
     }
     return status;
 }
@@ -163,7 +162,9 @@ int runCommand(const pgsaveCommand& command, std::ostream& out, std::ostream& er
     if (command.gameDataFolder) {
         auto read = readGameFolder(*command.gameDataFolder, setup.files);
         if (!read) {
-            err << "pgsave: " << *command.gameDataFolder << ": " << read.err().text() << '\n' << std::flush;
+            err << "pgsave: " << printableName(*command.gameDataFolder) << ": " << printableName(read.err().text())
+                << '\n'
+                << std::flush;
             return exitUsage;
         }
         folder.emplace(std::move(*read));

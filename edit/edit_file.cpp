@@ -6,10 +6,12 @@
 //                   once. Afterwards either as it was, or replaced whole by
 //                   renaming a flushed and closed temporary file over it:
 //                   never half-written, and only when P is still the file
-//                   that was read (same identity, size and time).
+//                   that was read, with the same bytes. The new file keeps
+//                   P's owner, group and permissions where the process may.
 //
 //   The backup      P + ".bak", made by the first edit that changes P and
-//                   never opened, compared or replaced afterwards:
+//                   never opened, compared or replaced afterwards; a path
+//                   that is itself a backup is refused. Owned like P:
 //
 //                     absent --temporary file written, flushed, closed-->
 //                            --renameNoReplace--> complete backup
@@ -48,22 +50,25 @@ constexpr std::uint32_t ownerOnly = 0600;
 // Makes `backupPath` hold `original` in full, or leaves it absent: the bytes
 // go to a temporary file that takes the name only if it is still free.
 result<void> createBackup(fileSystem& files, const std::string& folder, const std::string& backupPath,
-                          std::span<const std::uint8_t> original) {
+                          const fileContents& original) {
     auto temporary = files.createTemporary(folder, temporaryPrefix, temporarySuffix);
     if (!temporary) {
         return std::move(temporary).err();
     }
     cleanupGuard guard(files, temporary->path, temporary->handle);
-    // Temporary files start owner-only already; this only makes sure. A file
-    // system that keeps no permission bits refuses it, and the backup is still
-    // worth having.
+    // The backup belongs to the save's owner, who may need to restore it.
+    // Temporary files start owner-only already; setting the mode only makes
+    // sure. A file system that keeps no owners or permission bits refuses
+    // these, and the backup is still worth having.
+    static_cast<void>(files.setOwner(temporary->handle, original.info.owner, original.info.group));
     static_cast<void>(files.setMode(temporary->handle, ownerOnly));
-    if (auto written = writeFlushClose(files, guard, temporary->handle, original); !written) {
+    if (auto written = writeFlushClose(files, guard, temporary->handle, original.bytes); !written) {
         return written;
     }
     auto moved = files.renameNoReplace(temporary->path, backupPath);
     if (!moved && moved.err().code() == errorCode::notSupported) {
-        return writeNewFile(files, backupPath, original, ownerOnly);
+        // Without hard links there are no owners to keep either (FAT, exFAT).
+        return writeNewFile(files, backupPath, original.bytes, ownerOnly);
     }
     if (moved) {
         // The save is replaced next: its backup must not be the name a power loss undoes.
@@ -105,7 +110,7 @@ result<editOutcome> editSave(const std::string& path, editAction action, fileSys
         if (backupInfo.err().code() != errorCode::notFound) {
             return error::wrap("cannot check backup", std::move(backupInfo).err());
         }
-        if (auto made = createBackup(files, folder, backupPath, original->bytes); !made) {
+        if (auto made = createBackup(files, folder, backupPath, *original); !made) {
             return error::wrap("cannot create backup", std::move(made).err());
         }
     } else if ((backupInfo->mode & fileTypeBits) != regularFileType) {
@@ -113,7 +118,7 @@ result<editOutcome> editSave(const std::string& path, editAction action, fileSys
         return error::wrap("cannot check backup", error(backupPath + ": not a regular file"));
     }
 
-    if (auto replaced = replaceUnchangedSave(files, *savePath, original->info, edited->bytes); !replaced) {
+    if (auto replaced = replaceUnchangedSave(files, *savePath, *original, edited->bytes); !replaced) {
         return std::move(replaced).err();
     }
     return editOutcome{edited->changes, *savePath};

@@ -23,11 +23,11 @@ result<restoreResult> restoreBackup(const std::string& path, fileSystem& files, 
     if (!lock) {
         return std::move(lock).err();
     }
-    auto backup = files.readFile(*savePath + backupSuffix);
+    auto backup = files.readFileAndInfo(*savePath + backupSuffix);
     if (!backup) {
         return error::wrap("cannot read the backup", std::move(backup).err());
     }
-    if (auto valid = validateSave(*backup, data); !valid) {
+    if (auto valid = validateSave(backup->bytes, data); !valid) {
         return error::wrap("the backup is not a valid save", std::move(valid).err());
     }
 
@@ -36,19 +36,20 @@ result<restoreResult> restoreBackup(const std::string& path, fileSystem& files, 
         if (current.err().code() != errorCode::notFound) {
             return error::wrap("cannot open saved game", std::move(current).err());
         }
-        // The save is gone: the backup brings it back.
-        if (auto written = replaceFile(files, *savePath, *backup, newSaveMode); !written) {
-            return error::wrap("could not replace save file", std::move(written).err());
+        // The save is gone: the backup brings it back, owned as the backup
+        // is, unless a new save appeared meanwhile.
+        if (auto written = replaceMissingSave(files, *savePath, backup->info, backup->bytes, newSaveMode); !written) {
+            return std::move(written).err();
         }
         return restoreResult{restoreOutcome::restored, *savePath};
     }
-    if (current->bytes == *backup) {
+    if (current->bytes == backup->bytes) {
         return restoreResult{restoreOutcome::alreadyTheBackup, *savePath};
     }
     if (auto refused = refuseReadOnly(*savePath, current->info); !refused) {
         return std::move(refused).err();
     }
-    if (auto replaced = replaceUnchangedSave(files, *savePath, current->info, *backup); !replaced) {
+    if (auto replaced = replaceUnchangedSave(files, *savePath, *current, backup->bytes); !replaced) {
         return std::move(replaced).err();
     }
     return restoreResult{restoreOutcome::restored, *savePath};

@@ -73,11 +73,9 @@ std::vector<step> edit(std::vector<step> backupSteps) {
 }
 
 const std::vector<step> linkedBackup = {
-    {"createTemporary", outcome::backupError}, {"setOwner", outcome::ignored},
-    {"setMode", outcome::ignored},             {"write", outcome::backupError},
-    {"flush", outcome::backupError},           {"close", outcome::backupError},
-    {"renameNoReplace", outcome::backupError}, {"flushFolder", outcome::ignored},
-    {"remove", outcome::ignored},
+    {"createTemporary", outcome::backupError}, {"setOwner", outcome::ignored},    {"setMode", outcome::ignored},
+    {"write", outcome::backupError},           {"flush", outcome::backupError},   {"close", outcome::backupError},
+    {"renameNoReplace", outcome::backupError}, {"flushFolder", outcome::ignored}, {"remove", outcome::ignored},
 };
 
 std::vector<step> writtenBackup() {

@@ -4,6 +4,7 @@
 
 #include "edit/save_replacement.h"
 #include "exe/editor_exe.h"
+#include "exe/editor_output.h"
 #include "savegame/game_folder.h"
 
 namespace vorlitane {
@@ -25,11 +26,11 @@ int makeEditor(const std::string& gameFolder, const std::string& output, const s
     if (!game) {
         return fail(err, gameFolder, game.err().text(), exitUsage);
     }
-    const auto templateBytes = files.readFile(templatePath);
-    if (!templateBytes) {
-        return fail(err, templatePath, templateBytes.err().text(), exitSaveFailed);
+    const auto templateFile = files.readFileUpTo(templatePath, largestReadableProgram);
+    if (!templateFile) {
+        return fail(err, templatePath, templateFile.err().text(), exitSaveFailed);
     }
-    const auto editor = editorExe::open(*templateBytes);
+    const auto editor = editorExe::open(templateFile->bytes);
     if (!editor) {
         return fail(err, templatePath, editor.err().text(), exitSaveFailed);
     }
@@ -42,22 +43,14 @@ int makeEditor(const std::string& gameFolder, const std::string& output, const s
     if (!area) {
         return fail(err, gameFolder, area.err().text(), exitSaveFailed);
     }
-
-    std::uint32_t mode = 0755;
-    const auto templateInfo = files.readInfo(templatePath);
-    if (templateInfo) {
-        mode = templateInfo->mode & permissionBits;
+    if (auto usable = checkEditorOutput(files, output, templateFile->info); !usable) {
+        return fail(err, output, usable.err().text(), exitSaveFailed);
     }
-    if (const auto existing = files.readInfo(output)) {
-        if ((existing->mode & fileTypeBits) == folderType) {
-            return fail(err, output, "is a folder; name the editor file to write", exitSaveFailed);
-        }
-        // Under any name or link: the released editor must stay as it is.
-        if (templateInfo && existing->identity == templateInfo->identity) {
-            return fail(err, output, "is the editor it would be made from; name another file", exitSaveFailed);
-        }
+    const std::vector<std::uint8_t> bytes = editor->withDataArea(*area);
+    if (auto works = checkMadeEditor(bytes, *area); !works) {
+        return fail(err, templatePath, works.err().text(), exitSaveFailed);
     }
-    if (auto written = replaceFile(files, output, editor->withDataArea(*area), mode); !written) {
+    if (auto written = replaceFile(files, output, bytes, templateFile->info.mode & permissionBits); !written) {
         return fail(err, output, error::wrap("cannot write the editor", written.err()).text(), exitSaveFailed);
     }
     const auto made = dataAreaFileSet::open(*area);

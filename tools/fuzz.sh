@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 build=${PG_FUZZ_BUILD_DIR:-build/fuzz}
-targets=(fuzz_validate_save fuzz_transform_save fuzz_data_area)
+targets=(fuzz_validate_save fuzz_transform_save fuzz_data_area fuzz_editor_exe)
 
 cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"

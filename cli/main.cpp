@@ -10,6 +10,7 @@
 #include "base/path.h"
 #include "cli/run_pgsave.h"
 #include "exe/editor_exe.h"
+#include "exe/make_editor.h"
 #include "platform/file_system.h"
 #include "savegame/builtin_files.h"
 #include "savegame/game_data.h"
@@ -71,7 +72,8 @@ vorlitane::pgsaveSetup setup(const char* argument0) {
         vorlitane::builtinGameData(),
         area && area->origin() == vorlitane::dataOrigin::standIn,
         area ? vorlitane::describeGameData(*area) : "none usable (" + area.err().text() + ")",
-        vorlitane::joinPath(vorlitane::folderOf(programPath(argument0)), vorlitane::releasedEditorName),
+        vorlitane::joinPath(vorlitane::folderOf(programPath(argument0)), vorlitane::downloadedEditorName),
+        vorlitane::builtinCarriesGameData(),
     };
 }
 

@@ -1,17 +1,13 @@
 #include "cli/make_editor.h"
 
-#include <vector>
+#include <variant>
 
-#include "edit/save_replacement.h"
 #include "exe/editor_exe.h"
-#include "exe/editor_output.h"
-#include "savegame/game_folder.h"
+#include "exe/make_editor.h"
 
 namespace vorlitane {
 
 namespace {
-
-constexpr std::uint32_t permissionBits = 0777;
 
 int fail(std::ostream& err, const std::string& subject, const std::string& text, int status) {
     err << "pgsave: " << subject << ": " << text << '\n' << std::flush;
@@ -22,50 +18,24 @@ int fail(std::ostream& err, const std::string& subject, const std::string& text,
 
 int makeEditor(const std::string& gameFolder, const std::string& output, const std::string& templatePath,
                std::ostream& out, std::ostream& err, fileSystem& files) {
-    const auto game = readGameFolder(gameFolder, files);
-    if (!game) {
-        return fail(err, gameFolder, game.err().text(), exitUsage);
+    const auto outcome = makeEditorFile(gameFolder, templatePath, output, files);
+    if (const auto* failed = std::get_if<makeEditorFailure>(&outcome)) {
+        // A folder without usable game files ends as it does for --game-data.
+        return fail(err, failed->subject, failed->cause.text(),
+                    failed->fault == makeEditorFault::gameFolder ? exitUsage : exitSaveFailed);
     }
-    const auto templateFile = files.readFileUpTo(templatePath, largestReadableProgram);
-    if (!templateFile) {
-        return fail(err, templatePath, templateFile.err().text(), exitSaveFailed);
-    }
-    const auto editor = editorExe::open(templateFile->bytes);
-    if (!editor) {
-        return fail(err, templatePath, editor.err().text(), exitSaveFailed);
-    }
-
-    std::vector<namedFile> named;
-    for (const std::string& path : gameFilePaths()) {
-        named.push_back({path, *game->files.read(path)});
-    }
-    const auto area = packDataArea(named, dataOrigin::gameFiles, editor->areaCapacity());
-    if (!area) {
-        return fail(err, gameFolder, area.err().text(), exitSaveFailed);
-    }
-    if (auto usable = checkEditorOutput(files, output, templateFile->info); !usable) {
-        return fail(err, output, usable.err().text(), exitSaveFailed);
-    }
-    const std::vector<std::uint8_t> bytes = editor->withDataArea(*area);
-    if (auto works = checkMadeEditor(bytes, *area); !works) {
-        return fail(err, templatePath, works.err().text(), exitSaveFailed);
-    }
-    if (auto written = replaceFile(files, output, bytes, templateFile->info.mode & permissionBits); !written) {
-        return fail(err, output, error::wrap("cannot write the editor", written.err()).text(), exitSaveFailed);
-    }
-    const auto made = dataAreaFileSet::open(*area);
-    out << output << ": editor made with the game files of " << game->dataFolder << ", " << describeGameData(*made)
-        << '\n'
+    const auto& made = std::get<madeEditor>(outcome);
+    out << output << ": editor made with the game files of " << made.dataFolder << ", " << made.description << '\n'
         << std::flush;
     return exitSuccess;
 }
 
 int describeEditor(const std::string& path, std::ostream& out, std::ostream& err, fileSystem& files) {
-    const auto bytes = files.readFile(path);
+    const auto bytes = files.readFileUpTo(path, largestReadableProgram);
     if (!bytes) {
         return fail(err, path, bytes.err().text(), exitSaveFailed);
     }
-    const auto editor = editorExe::open(*bytes);
+    const auto editor = editorExe::open(bytes->bytes);
     if (!editor) {
         return fail(err, path, editor.err().text(), exitSaveFailed);
     }

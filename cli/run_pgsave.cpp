@@ -160,6 +160,12 @@ int runCommand(const pgsaveCommand& command, std::ostream& out, std::ostream& er
     // The player's own files, checked before any save is touched.
     std::optional<gameFolder> folder;
     std::optional<gameData> folderData;
+    if (!command.gameDataFolder && !setup.builtinCarriesData) {
+        err << "pgsave: this pgsave carries no game data; give --game-data FOLDER with your game's folder, its CD "
+               "or its DAT folder\n"
+            << std::flush;
+        return exitUsage;
+    }
     if (command.gameDataFolder) {
         auto read = readGameFolder(*command.gameDataFolder, setup.files);
         if (!read) {

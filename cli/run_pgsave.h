@@ -13,10 +13,6 @@ inline constexpr int exitSuccess = 0;
 inline constexpr int exitSaveFailed = 1;  // a save, an editor or an output could not be read or written
 inline constexpr int exitUsage = 2;       // a wrong command line, or a game folder without usable files
 
-// The editor that make-editor copies when --from is not given: the one beside
-// pgsave in the release package. Its name says what it carries.
-inline constexpr const char* releasedEditorName = "vorlitane-stand-in-data.exe";
-
 // What pgsave brings with it.
 struct pgsaveSetup {
     fileSystem& files;
@@ -24,6 +20,7 @@ struct pgsaveSetup {
     bool builtinIsStandIn = false;   // saves that fail validation then get a hint
     std::string builtinDescription;  // for --version
     std::string defaultEditor;       // make-editor's template without --from
+    bool builtinCarriesData = true;  // false: info, edits and restores need --game-data
 };
 
 // The whole of pgsave but its entry point: `args` are the arguments after the

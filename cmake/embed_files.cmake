@@ -1,16 +1,17 @@
 # Packs the game files into the editor's data area (the layout is described in
 # savegame/data_area.h, whose packDataArea makes the same bytes) and writes it
 # as a source file of the program. Runs at build time:
-#   cmake -DMANIFEST=<list> -DORIGIN=<0|1> -DCAPACITY=<bytes> -DRESOURCE_ID=<n>
+#   cmake -DMANIFEST=<list> -DORIGIN=<0|1|2> -DCAPACITY=<bytes> -DRESOURCE_ID=<n>
 #         -DOUTPUT=<file.cpp|file.rc> -P cmake/embed_files.cmake
 # Each line of the manifest is "<path in the program>|<file to embed>". ORIGIN
-# is 0 for the stand-in set, 1 for the game's own files. A .cpp output holds a
+# is 0 for the stand-in set, 1 for the game's own files, 2 for none: then the
+# manifest is empty and the area holds only its header. A .cpp output holds a
 # byte array (native builds); a .rc output an RCDATA resource (Windows), which
 # make-editor can find and rewrite in the finished .exe.
 
 foreach(variable MANIFEST ORIGIN CAPACITY RESOURCE_ID OUTPUT)
     if(NOT DEFINED ${variable})
-        message(FATAL_ERROR "usage: cmake -DMANIFEST=<list> -DORIGIN=<0|1> -DCAPACITY=<bytes> "
+        message(FATAL_ERROR "usage: cmake -DMANIFEST=<list> -DORIGIN=<0|1|2> -DCAPACITY=<bytes> "
                             "-DRESOURCE_ID=<n> -DOUTPUT=<file> -P embed_files.cmake")
     endif()
 endforeach()
@@ -32,7 +33,11 @@ endfunction()
 
 file(STRINGS "${MANIFEST}" lines)
 list(LENGTH lines count)
-if(count EQUAL 0)
+if(ORIGIN EQUAL 2)
+    if(NOT count EQUAL 0)
+        message(FATAL_ERROR "${MANIFEST} names files for a program without game data")
+    endif()
+elseif(count EQUAL 0)
     message(FATAL_ERROR "${MANIFEST} names no files")
 endif()
 

@@ -88,12 +88,15 @@ std::vector<std::uint8_t> editorExe::withDataArea(std::span<const std::uint8_t> 
 
     // The description shrinks in place, NUL-padded: its length fields stay
     // true, and readers stop at the first NUL.
+    // A made editor's template keeps its description already.
     const auto versionBytes = std::span<const std::uint8_t>(copy).subspan(version_.offset, version_.size);
-    if (const auto at = find(versionBytes, utf16Bytes(standInDescription))) {
-        const auto replacement = utf16Bytes(gameFilesDescription);
-        const auto start = copy.begin() + static_cast<std::ptrdiff_t>(version_.offset + *at);
-        std::fill(start, start + static_cast<std::ptrdiff_t>(2 * standInDescription.size()), std::uint8_t{0});
-        std::copy(replacement.begin(), replacement.end(), start);
+    for (const std::string_view description : {standInDescription, noGameDataDescription}) {
+        if (const auto at = find(versionBytes, utf16Bytes(description))) {
+            const auto replacement = utf16Bytes(gameFilesDescription);
+            const auto start = copy.begin() + static_cast<std::ptrdiff_t>(version_.offset + *at);
+            std::fill(start, start + static_cast<std::ptrdiff_t>(2 * description.size()), std::uint8_t{0});
+            std::copy(replacement.begin(), replacement.end(), start);
+        }
     }
 
     const std::size_t checksumAt = image_.checksumOffset();
@@ -111,8 +114,13 @@ std::vector<std::uint8_t> editorExe::withDataArea(std::span<const std::uint8_t> 
 }
 
 std::string describeGameData(const dataAreaFileSet& files) {
-    if (files.origin() == dataOrigin::standIn) {
+    switch (files.origin()) {
+    case dataOrigin::standIn:
         return "the stand-in data set, which cannot edit real saves";
+    case dataOrigin::noGameData:
+        return "none; it reads no save until it is given the game's files";
+    case dataOrigin::gameFiles:
+        break;
     }
     return "the game's own files (PANZEQUP.EQP SHA-256 " + hexText(files.equipmentDigest()) + ")";
 }

@@ -19,8 +19,9 @@ namespace vorlitane {
 // The product name in the editor's version information.
 inline constexpr std::string_view editorProductName = "Vorlitane Panzer General Save Editor";
 // The version information's description of an editor that carries the
-// stand-in set, and of one that carries the game's own files.
+// stand-in set, of one that carries no game data, and of every made editor.
 inline constexpr std::string_view standInDescription = "Panzer General Save Editor (stand-in data)";
+inline constexpr std::string_view noGameDataDescription = "Panzer General Save Editor (no game data)";
 inline constexpr std::string_view gameFilesDescription = "Panzer General Save Editor";
 
 // An editor .exe, checked: it is a PE file, its version information names

@@ -24,6 +24,11 @@ const result<dataAreaFileSet>& builtinDataArea() {
     return area;
 }
 
+bool builtinCarriesGameData() {
+    const result<dataAreaFileSet>& area = builtinDataArea();
+    return area && carriesGameData(*area);
+}
+
 const fileSet& builtinFiles() {
     const result<dataAreaFileSet>& area = builtinDataArea();
     if (area) {

@@ -18,4 +18,8 @@ std::span<const std::uint8_t> builtinDataAreaBytes();
 // That area, checked once; the error says how it is damaged.
 const result<dataAreaFileSet>& builtinDataArea();
 
+// False when this program was built without game data (or its area is
+// damaged): it cannot read a save until it is given the game's files.
+bool builtinCarriesGameData();
+
 }  // namespace vorlitane

@@ -45,7 +45,11 @@ error damagedFile(std::size_t number, const std::string& path, std::string_view 
 
 result<std::vector<std::uint8_t>> packDataArea(std::span<const namedFile> files, dataOrigin origin,
                                                std::size_t capacity) {
-    if (files.empty() || files.size() > mostFiles) {
+    if (origin == dataOrigin::noGameData) {
+        if (!files.empty()) {
+            return error("an area without game data holds no files");
+        }
+    } else if (files.empty() || files.size() > mostFiles) {
         return error("a game data area holds 1 to " + std::to_string(mostFiles) + " files");
     }
     std::size_t used = headerSize + files.size() * entrySize;
@@ -93,11 +97,12 @@ result<dataAreaFileSet> dataAreaFileSet::open(std::span<const std::uint8_t> area
     if (used > area.size()) {
         return damaged("it claims " + std::to_string(used) + " bytes in use of " + std::to_string(area.size()));
     }
-    if (count == 0 || count > mostFiles || headerSize + count * entrySize > used) {
-        return damaged("its file count " + std::to_string(count) + " is out of range");
-    }
-    if (origin > static_cast<std::uint32_t>(dataOrigin::gameFiles) || readNumber(area, 28) != 0) {
+    if (origin > static_cast<std::uint32_t>(dataOrigin::noGameData) || readNumber(area, 28) != 0) {
         return damaged("unknown origin " + std::to_string(origin));
+    }
+    const bool noFilesWanted = origin == static_cast<std::uint32_t>(dataOrigin::noGameData);
+    if ((count == 0) != noFilesWanted || count > mostFiles || headerSize + count * entrySize > used) {
+        return damaged("its file count " + std::to_string(count) + " is out of range");
     }
 
     dataAreaFileSet set;
@@ -134,6 +139,9 @@ result<dataAreaFileSet> dataAreaFileSet::open(std::span<const std::uint8_t> area
 }
 
 result<std::span<const std::uint8_t>> dataAreaFileSet::read(std::string_view path) const {
+    if (origin_ == dataOrigin::noGameData) {
+        return noGameDataError();
+    }
     for (const entry& file : entries_) {
         if (file.path == path) {
             return file.bytes;
@@ -148,6 +156,12 @@ std::vector<std::string> dataAreaFileSet::paths() const {
         paths.push_back(file.path);
     }
     return paths;
+}
+
+error noGameDataError() {
+    return error(
+        "this program carries no game data: make your editor from the game's files (start vorlitane.exe, "
+        "or run pgsave make-editor GAME-FOLDER EDITOR.exe), or give pgsave --game-data GAME-FOLDER");
 }
 
 }  // namespace vorlitane

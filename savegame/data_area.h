@@ -20,7 +20,8 @@
 //   0   16  "VORLITANE-DATA/1"
 //   16   4  bytes in use: header, directory and files
 //   20   4  number of files
-//   24   4  origin: 0 the stand-in set, 1 the game's own files
+//   24   4  origin: 0 the stand-in set, 1 the game's own files, 2 no game
+//           data (an area of no files: the program must be given them)
 //   28   4  0
 //   32  32  SHA-256 of PANZEQUP.EQP (zeros when the set has none)
 //   64      directory, 48 bytes a file: the path (NUL-padded, at most 39
@@ -36,7 +37,7 @@ namespace vorlitane {
 // room for each of them to be almost three times as large.
 inline constexpr std::size_t dataAreaCapacity = 393216;
 
-enum class dataOrigin : std::uint32_t { standIn = 0, gameFiles = 1 };
+enum class dataOrigin : std::uint32_t { standIn = 0, gameFiles = 1, noGameData = 2 };
 
 struct namedFile {
     std::string path;
@@ -44,12 +45,13 @@ struct namedFile {
 };
 
 // The area of `capacity` bytes holding `files` in the order given; fails when
-// they do not fit or a path cannot be stored.
+// they do not fit or a path cannot be stored. An area of origin noGameData
+// holds no files, every other one at least one.
 result<std::vector<std::uint8_t>> packDataArea(std::span<const namedFile> files, dataOrigin origin,
                                                std::size_t capacity);
 
 // The files of an area, served from the area's own bytes, which must outlive
-// it.
+// it. An area without game data answers every read with noGameDataError().
 class dataAreaFileSet final : public fileSet {
 public:
     // Checks the whole area; a damaged one gives an error that says what is
@@ -76,5 +78,13 @@ private:
     dataOrigin origin_ = dataOrigin::standIn;
     sha256Digest equipmentDigest_{};
 };
+
+// False for the area of a program built without game data, which cannot read
+// a save until it is given the game's files.
+inline bool carriesGameData(const dataAreaFileSet& files) { return files.origin() != dataOrigin::noGameData; }
+
+// What a program without game data answers when a save is to be read: what
+// is missing and how to get it.
+error noGameDataError();
 
 }  // namespace vorlitane

@@ -28,10 +28,10 @@ step "clang-tidy on the core"; tools/check-tidy.sh
 run_preset sanitize
 run_preset windows
 
-# The single .exe users download: its import table is checked here; the
-# windows preset runs everything else on the same sources. Then the package
-# for players, and editors made from it.
-step "release package, and editors made from it (tests/release/)"
+# The editor users download: its import table is checked here; the windows
+# preset runs everything else on the same sources. Then the packages for
+# players (Windows zip, Linux archive), and editors made from them.
+step "release packages, and editors made from them (tests/release/)"
 package=$(tools/make-release.sh)
 step "test: release editor imports"
 cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DEXE=build/release/window/vorlitane.exe -P tests/window/check_imports.cmake

@@ -47,12 +47,15 @@ std::vector<std::uint8_t> standInArea() {
     return *packDataArea(named, dataOrigin::standIn, dataAreaCapacity);
 }
 
+// The editor pgsave copies when no --from is given.
+const std::string templateName = "template.exe";
+
 fs::perms permissionsOf(const std::string& path) {
     return fs::status(testing::nativePath(path)).permissions() & fs::perms::mask;
 }
 
 // The game's files in PANZER/DAT, and a template editor that carries other
-// ones, as the released editor beside pgsave.
+// ones, as the downloaded editor beside pgsave.
 class makeEditorTest : public ::testing::Test {
 protected:
     makeEditorTest()
@@ -65,7 +68,7 @@ protected:
             const auto bytes = player_.read(path);
             folder_.write("PANZER/DAT/" + path.substr(path.find('/') + 1), {bytes->begin(), bytes->end()});
         }
-        folder_.write(releasedEditorName, template_.bytes);
+        folder_.write(templateName, template_.bytes);
     }
 
     runOutcome make(const std::string& output, const std::string& from = "") {
@@ -76,7 +79,7 @@ protected:
         std::ostringstream out;
         std::ostringstream err;
         const pgsaveSetup setup{systemFileSystem(), builtin_, true, "the built-in test files",
-                                folder_.at(releasedEditorName)};
+                                folder_.at(templateName)};
         runOutcome outcome;
         outcome.status = runPgsave(args, out, err, setup);
         outcome.out = out.str();
@@ -109,26 +112,26 @@ protected:
 
 TEST_F(makeEditorTest, writesANewEditorWithTheTemplatesPermissions) {
 #ifndef _WIN32
-    fs::permissions(testing::nativePath(folder_.at(releasedEditorName)),
+    fs::permissions(testing::nativePath(folder_.at(templateName)),
                     fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
 #endif
-    const runOutcome made = make(folder_.at("vorlitane.exe"));
+    const runOutcome made = make(folder_.at("made.exe"));
     EXPECT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(made.err, "");
-    EXPECT_EQ(made.out.rfind(folder_.at("vorlitane.exe") + ": editor made with the game files of ", 0), 0u) << made.out;
-    expectMadeEditor(folder_.at("vorlitane.exe"));
-    EXPECT_EQ(permissionsOf(folder_.at("vorlitane.exe")), permissionsOf(folder_.at(releasedEditorName)));
+    EXPECT_EQ(made.out.rfind(folder_.at("made.exe") + ": editor made with the game files of ", 0), 0u) << made.out;
+    expectMadeEditor(folder_.at("made.exe"));
+    EXPECT_EQ(permissionsOf(folder_.at("made.exe")), permissionsOf(folder_.at(templateName)));
 #ifndef _WIN32
-    EXPECT_EQ(permissionsOf(folder_.at("vorlitane.exe")),
+    EXPECT_EQ(permissionsOf(folder_.at("made.exe")),
               fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
 #endif
-    EXPECT_EQ(folder_.read(releasedEditorName), template_.bytes);
+    EXPECT_EQ(folder_.read(templateName), template_.bytes);
 
     // Made again over itself: an editor of ours may be replaced.
-    const runOutcome again = make(folder_.at("vorlitane.exe"));
+    const runOutcome again = make(folder_.at("made.exe"));
     EXPECT_EQ(again.status, 0) << again.err;
-    expectMadeEditor(folder_.at("vorlitane.exe"));
-    EXPECT_EQ(folder_.names(), (std::vector<std::string>{"PANZER", releasedEditorName, "vorlitane.exe"}));
+    expectMadeEditor(folder_.at("made.exe"));
+    EXPECT_EQ(folder_.names(), (std::vector<std::string>{"PANZER", "made.exe", templateName}));
 }
 
 // Anything but a new name or an editor of ours that may be written stays as
@@ -141,7 +144,7 @@ TEST_F(makeEditorTest, writesOverNothingButAnEditor) {
     fs::permissions(testing::nativePath(folder_.at("readonly.exe")), fs::perms::owner_write, fs::perm_options::remove);
     fs::create_directory(testing::nativePath(folder_.at("made")));
     std::error_code failed;
-    fs::create_hard_link(testing::nativePath(folder_.at(releasedEditorName)),
+    fs::create_hard_link(testing::nativePath(folder_.at(templateName)),
                          testing::nativePath(folder_.at("second name.exe")), failed);
     ASSERT_FALSE(failed) << "hard links are needed here: " << failed.message();
 
@@ -156,7 +159,7 @@ TEST_F(makeEditorTest, writesOverNothingButAnEditor) {
         {folder_.at("readonly.exe"), "is read-only; it stays as it is"},
         {folder_.at("made"), "is a folder; name the editor file to write"},
         {folder_.at("second name.exe"), "is the editor it would be made from; name another file"},
-        {folder_.path() + "/./" + releasedEditorName, "is the editor it would be made from; name another file"},
+        {folder_.path() + "/./" + templateName, "is the editor it would be made from; name another file"},
     };
 #ifndef _WIN32
     // A program that is no editor, as pgsave itself is.
@@ -203,11 +206,11 @@ TEST_F(makeEditorTest, refusesATemplateWhoseCopyWouldNotWork) {
     };
     for (const auto& [name, part] : crafted) {
         folder_.write(name, testing::withPartInArea(template_, part));
-        const runOutcome made = make(folder_.at("vorlitane.exe"), folder_.at(name));
+        const runOutcome made = make(folder_.at("made.exe"), folder_.at(name));
         EXPECT_EQ(made.status, 1) << name;
         EXPECT_EQ(made.err.rfind("pgsave: " + folder_.at(name) + ": an editor made from it would not open: ", 0), 0u)
             << made.err;
-        EXPECT_FALSE(folder_.exists("vorlitane.exe")) << name;
+        EXPECT_FALSE(folder_.exists("made.exe")) << name;
     }
     EXPECT_EQ(folder_.names().size(), 5u);  // PANZER, the template and the three crafted ones
 }
@@ -220,9 +223,9 @@ TEST_F(makeEditorTest, copiesALargeEditor) {
         {10, 101, std::vector<std::uint8_t>(7 << 20, 0x90)},
     };
     folder_.write("debug.exe", testing::buildPe(resources).bytes);
-    const runOutcome made = make(folder_.at("vorlitane.exe"), folder_.at("debug.exe"));
+    const runOutcome made = make(folder_.at("made.exe"), folder_.at("debug.exe"));
     EXPECT_EQ(made.status, 0) << made.err;
-    expectMadeEditor(folder_.at("vorlitane.exe"));
+    expectMadeEditor(folder_.at("made.exe"));
 }
 
 }  // namespace

@@ -50,8 +50,8 @@ protected:
     runOutcome run(const std::vector<std::string>& args) {
         std::ostringstream out;
         std::ostringstream err;
-        const pgsaveSetup setup{systemFileSystem(), builtin_, standIn_, "the built-in test files",
-                                folder_.at("vorlitane-stand-in-data.exe")};
+        const pgsaveSetup setup{systemFileSystem(),          builtin_,    standIn_, "the built-in test files",
+                                folder_.at("vorlitane.exe"), carriesData_};
         runOutcome outcome;
         outcome.status = runPgsave(args, out, err, setup);
         outcome.out = out.str();
@@ -62,6 +62,7 @@ protected:
     memoryFileSet builtinFiles_;
     gameData builtin_;
     bool standIn_ = true;
+    bool carriesData_ = true;
     testing::scratchFolder folder_{"Spielst\u00e4nde"};
     std::vector<std::uint8_t> playerSave_;
 };
@@ -103,6 +104,28 @@ TEST_F(pgsaveGameDataTest, aSaveRefusedByStandInDataGetsOneHintNamingGameData) {
     standIn_ = false;
     EXPECT_EQ(run({"info", first}).err, "pgsave: " + first + refused);
     EXPECT_EQ(folder_.read("GAME.SV1"), playerSave_);
+}
+
+// The package's pgsave reads no save with the data it lacks; --game-data makes
+// it work as any other.
+TEST_F(pgsaveGameDataTest, withoutBuiltInDataEverySaveCommandNeedsTheGameFolder) {
+    carriesData_ = false;
+    const std::string save = folder_.at("GAME.SV1");
+    for (const std::string action : {"info", "heal-10", "refuel", "restore"}) {
+        const runOutcome outcome = run({action, save});
+        EXPECT_EQ(outcome.status, 2) << action;
+        EXPECT_EQ(outcome.out, "") << action;
+        EXPECT_EQ(outcome.err,
+                  "pgsave: this pgsave carries no game data; give --game-data FOLDER with your game's folder, its CD "
+                  "or its DAT folder\n")
+            << action;
+    }
+    EXPECT_EQ(folder_.read("GAME.SV1"), playerSave_);
+    EXPECT_FALSE(folder_.exists("GAME.SV1.bak"));
+
+    const runOutcome edit = run({"--game-data", folder_.at("PANZER"), "heal-10", save});
+    EXPECT_EQ(edit.status, 0) << edit.err;
+    EXPECT_EQ(folder_.read("GAME.SV1").at(saveBuilder().recordOffset(1) + layout::strengthByte), 10);
 }
 
 TEST_F(pgsaveGameDataTest, aBadGameFolderEndsTheRunBeforeAnySaveIsTouched) {
@@ -175,9 +198,7 @@ TEST_F(pgsaveGameDataTest, makeEditorChecksTheFolderAndTheTemplateBeforeWriting)
         {{"make-editor", folder_.at("nowhere"), output},
          2,
          "pgsave: " + folder_.at("nowhere") + ": " + folder_.at("nowhere") + " does not exist\n"},
-        {{"make-editor", folder_.at("PANZER"), output},
-         1,
-         "pgsave: " + folder_.at("vorlitane-stand-in-data.exe") + ": "},
+        {{"make-editor", folder_.at("PANZER"), output}, 1, "pgsave: " + folder_.at("vorlitane.exe") + ": "},
         {{"make-editor", folder_.at("PANZER"), output, "--from", folder_.at("notes.txt")},
          1,
          "pgsave: " + folder_.at("notes.txt") + ": not a Windows program: no MZ header\n"},

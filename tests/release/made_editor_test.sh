@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
-# The release package as a player uses it, with a copy of the game that is not
-# the stand-in set (tools/make_standin_data.py --player): pgsave make-editor,
-# natively and as pgsave.exe under wine, writes an editor that carries the
-# player's files; that editor, driven through Browse and an edit under wine,
+# The release packages as players use them, with a copy of the game that is
+# not the stand-in set (tools/make_standin_data.py --player). The Windows zip:
+# its editor and pgsave.exe carry no game data and read no save without it;
+# pgsave make-editor, natively and as pgsave.exe under wine, writes an editor
+# that carries the player's files from it, from the development editor or
+# from a made one; that editor, driven through Browse and an edit under wine,
 # accepts the player's saves and refuels with the player's values; the
-# released editor is left unchanged; every kind of bad input ends in a clear
-# error that writes nothing.
+# downloaded editor is left unchanged; every kind of bad input ends in a clear
+# error that writes nothing. The Linux archive: a statically linked pgsave
+# that runs and edits with --game-data; the native checks run with it.
 #
 #   tests/release/made_editor_test.sh <package.zip>
-# Needs the native and windows builds (build/native, build/windows).
+# The Linux archive is read from beside the zip. Needs the native and windows
+# builds (build/native, build/windows).
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
 zip=$(realpath "$1")
+tarball=${zip%-windows.zip}-linux-x86_64.tar.gz
 native=$root/build/native
 windows=$root/build/windows
-pgsave=$native/cli/pgsave
 
 work=$(mktemp -d /tmp/vorlitane-release.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -36,47 +40,102 @@ contains() { grep -qF -- "$2" <<<"$1"; }
 wine_run() { (cd "$windows" && timeout 180 "$root/tools/wine-run.sh" "$@" </dev/null 2>/dev/null); }
 winpath() { echo "Z:${1//\//\\}"; }
 
-# The package, as a player unpacks it.
-(cd "$work" && cmake -E tar xf "$zip") || exit 1
-package=$(echo "$work"/vorlitane-*/)
-package=${package%/}
-template=$package/vorlitane-stand-in-data.exe
-check "the package holds the stand-in editor, pgsave.exe and the guide" \
-    test -f "$template" -a -f "$package/pgsave.exe" -a -f "$package/README.txt"
+# The packages, as players unpack them.
+(cd "$work" && cmake -E tar xf "$zip" && tar -xzf "$tarball") || exit 1
+package=$(find "$work" -mindepth 1 -maxdepth 1 -name 'vorlitane-*' -type d ! -name '*linux*')
+linux=$(find "$work" -mindepth 1 -maxdepth 1 -name 'vorlitane-*-linux-x86_64' -type d)
+template=$package/vorlitane.exe
+check "the zip holds the editor, pgsave.exe and the guide, and nothing else" \
+    test "$(cd "$package" && ls | tr '\n' ' ')" = "README.txt pgsave.exe vorlitane.exe "
 check "every line of the guide ends in CRLF" \
     test "$(grep -c $'\r$' "$package/README.txt")" -eq "$(wc -l <"$package/README.txt")"
+check "the guide leads with the double-click" grep -q "^Double-click vorlitane.exe" "$package/README.txt"
 template_digest=$(sha256sum <"$template")
 
-# A player's copy of the game, and saves made from it.
+# The Linux archive: one program that needs no library of the machine.
+pgsave=$linux/pgsave
+check "the Linux archive holds pgsave and its guide" test -x "$pgsave" -a -f "$linux/README.txt"
+kind=$(file -b "$pgsave")
+echo "  pgsave: $kind"
+check "the Linux pgsave is an x86-64 program" contains "$kind" "x86-64"
+check "the Linux pgsave is statically linked" contains "$kind" "statically linked"
+version=$("$pgsave" --version)
+check "the Linux pgsave runs and says it carries no game data" \
+    contains "$version" "Game data built in: none; it reads no save until it is given the game's files"
+
+# A player's copy of the game, and saves made from it; a save of the stand-in
+# set for the stand-in folder.
 python3 tools/make_standin_data.py --player "$work/PANZER/DAT" || exit 1
 mkdir -p "$work/PANZER/EXE" "$work/saves"
 "$native/tests/window/make_sample_save" "$work/saves/GAME.SV1" "$work/PANZER" >/dev/null || exit 1
 cp "$work/saves/GAME.SV1" "$work/saves/ORIGINAL.SV1"
+"$native/tests/window/make_sample_save" "$work/saves/STANDIN.SV1" "$root/data" >/dev/null || exit 1
 
+# pgsave without game data refuses every save until it is given the game's files.
+no_data="pgsave: this pgsave carries no game data; give --game-data FOLDER with your game's folder, its CD or its DAT folder"
 info=$("$pgsave" info "$work/saves/GAME.SV1" 2>&1)
-check "the stand-in pgsave refuses the player's save and names --game-data" contains "$info" "--game-data"
+status=$?
+check "the Linux pgsave without --game-data refuses a save with exit status 2" test "$status" -eq 2
+check "... and one line that names --game-data" test "$info" = "$no_data"
+info=$("$pgsave" --game-data "$root/data" info "$work/saves/STANDIN.SV1" 2>&1)
+check "the Linux pgsave --game-data reads a save with the stand-in data folder" contains "$info" "Scenario 1, turn 4/"
+edited=$("$pgsave" --game-data "$root/data" heal-10 "$work/saves/STANDIN.SV1" 2>&1)
+check "the Linux pgsave --game-data edits it" \
+    test "$edited" = "$work/saves/STANDIN.SV1: Units restored to strength 10 (4 units). Original backup: STANDIN.SV1.bak"
 info=$("$pgsave" --game-data "$work/PANZER" info "$work/saves/GAME.SV1" 2>&1)
-check "pgsave --game-data reads the player's save" contains "$info" "Scenario 1, turn 4/"
+check "the Linux pgsave --game-data reads the player's save" contains "$info" "Scenario 1, turn 4/"
+wine_run "$(winpath "$package/pgsave.exe")" info "$(winpath "$work/saves/GAME.SV1")" >/dev/null
+status=$?
+check "pgsave.exe without --game-data refuses the save under wine with exit status 2" test "$status" -eq 2
 info=$(wine_run "$(winpath "$package/pgsave.exe")" --game-data "$(winpath "$work/PANZER")" info \
     "$(winpath "$work/saves/GAME.SV1")")
 check "pgsave.exe --game-data reads the player's save under wine" contains "$info" "Scenario 1, turn 4/"
+version=$("$pgsave" --version --from "$template")
+check "--version --from says the downloaded editor carries no game data" \
+    contains "$version" "Game data in $template: none; it reads no save until it is given the game's files"
 
-# make-editor, natively from the released editor, and as pgsave.exe with the
-# editor beside it: the same bytes.
-made=$work/made/vorlitane.exe
+# make-editor, natively from the downloaded editor, and as pgsave.exe with the
+# editor beside it: the same bytes, and the line that says what was made.
+made="$work/made/Panzer General Save Editor.exe"
 mkdir -p "$work/made"
-"$pgsave" make-editor "$work/PANZER" "$made" --from "$template" >/dev/null
-check "make-editor writes the editor natively" test -f "$made"
-wine_run "$(winpath "$package/pgsave.exe")" make-editor "$(winpath "$work/PANZER")" \
-    "$(winpath "$work/made/windows.exe")" >/dev/null
+equipment_digest=$(sha256sum <"$work/PANZER/DAT/panzequp.eqp" | cut -d' ' -f1)
+said=$("$pgsave" make-editor "$work/PANZER" "$made" --from "$template" 2>&1)
+status=$?
+check "make-editor ends with exit status 0" test "$status" -eq 0
+check "... and says what it made" test "$said" = "$made: editor made with the game files of $work/PANZER/DAT, \
+the game's own files (PANZEQUP.EQP SHA-256 $equipment_digest)"
+check "... and the editor is there" test -f "$made"
+said=$(wine_run "$(winpath "$package/pgsave.exe")" make-editor "$(winpath "$work/PANZER")" \
+    "$(winpath "$work/made/windows.exe")")
+status=$?
+check "pgsave.exe make-editor ends with exit status 0" test "$status" -eq 0
+check "... and says what it made" contains "$said" "windows.exe: editor made with the game files of "
 check "pgsave.exe makes the same editor from the one beside it" cmp -s "$made" "$work/made/windows.exe"
-check "the released editor is unchanged" test "$(sha256sum <"$template")" = "$template_digest"
+check "the downloaded editor is unchanged" test "$(sha256sum <"$template")" = "$template_digest"
 check "no temporary file is left" test -z "$(find "$work" -name '.vorlitane-*')"
 version=$("$pgsave" --version --from "$made")
-equipment_digest=$(sha256sum <"$work/PANZER/DAT/panzequp.eqp" | cut -d' ' -f1)
 check "--version --from names the player's equipment database" contains "$version" "SHA-256 $equipment_digest"
-version=$("$pgsave" --version --from "$template")
-check "--version --from says the released editor carries stand-in data" contains "$version" "stand-in data set"
+# Version information holds its texts in UTF-16.
+description() { python3 -c 'import sys; d=open(sys.argv[1],"rb").read(); print(all(t.encode("utf-16-le")+b"\0\0" in d for t in sys.argv[2:]) and "yes" or "no")' "$@"; }
+check "the downloaded editor says it carries no game data" \
+    test "$(description "$template" "Panzer General Save Editor (no game data)")" = yes
+check "the made editor says it is the editor" test "$(description "$made" "Panzer General Save Editor")" = yes
+check "... and not that it carries no game data" \
+    test "$(description "$made" "Panzer General Save Editor (no game data)")" = no
+
+# A made editor made again with other files, and one made from the stand-in
+# data folder, which says so.
+cp -r "$work/PANZER" "$work/OTHER"
+python3 -c 'import sys; d=bytearray(open(sys.argv[1],"rb").read()); d[2+50*7+37]^=1; open(sys.argv[1],"wb").write(d)' \
+    "$work/OTHER/DAT/panzequp.eqp"
+"$pgsave" make-editor "$work/OTHER" "$work/made/remade.exe" --from "$made" >/dev/null
+status=$?
+other_digest=$(sha256sum <"$work/OTHER/DAT/panzequp.eqp" | cut -d' ' -f1)
+check "make-editor makes a made editor again with other files" test "$status" -eq 0
+check "... which carries them" contains "$("$pgsave" --version --from "$work/made/remade.exe")" "SHA-256 $other_digest"
+"$pgsave" make-editor "$root/data" "$work/made/standin.exe" --from "$template" >/dev/null
+check "an editor made from the stand-in data folder says it carries stand-in data" \
+    contains "$("$pgsave" --version --from "$work/made/standin.exe")" "the stand-in data set, which cannot edit real saves"
 
 # The made editor in use: Browse, refuel, the status line.
 shown=$(wine_run tests/window/drive_editor.exe "$(winpath "$made")" "$(winpath "$work/saves/GAME.SV1")" 214)
@@ -88,8 +147,8 @@ cp "$work/saves/ORIGINAL.SV1" "$work/saves/CHECK.SV1"
 "$pgsave" --game-data "$work/PANZER" refuel "$work/saves/CHECK.SV1" >/dev/null
 check "the made editor wrote the player's fuel and ammunition" cmp -s "$work/saves/GAME.SV1" "$work/saves/CHECK.SV1"
 check "the made editor kept the original as the backup" cmp -s "$work/saves/GAME.SV1.bak" "$work/saves/ORIGINAL.SV1"
-shown=$(wine_run tests/window/drive_editor.exe "$(winpath "$template")" "$(winpath "$work/saves/ORIGINAL.SV1")")
-check "the released editor refuses the same save" contains "$shown" "box: Could not read this save file:"
+shown=$(wine_run tests/window/drive_editor.exe "$(winpath "$work/made/standin.exe")" "$(winpath "$work/saves/ORIGINAL.SV1")")
+check "an editor made from the stand-in set refuses the same save" contains "$shown" "box: Could not read this save file:"
 
 # A made editor whose data area is damaged: the start-up box, no window.
 python3 - "$made" "$work/made/damaged.exe" <<'PYTHON'
@@ -112,7 +171,7 @@ cp -r "$work/PANZER" "$work/twice" && cp "$work/PANZER/DAT/game001.scn" "$work/t
 cp -r "$work/PANZER" "$work/missing" && rm "$work/missing/DAT/game017.scn"
 head -c 4000 "$template" >"$work/truncated.exe"
 cp "$(type -P true)" "$work/foreign"  # a program, but no Windows one
-before=$(cd "$work" && find . -type f | sort | xargs sha256sum)
+before=$(cd "$work" && find . -type f -print0 | sort -z | xargs -0 sha256sum)
 expect_failure() {  # expect_failure STATUS TEXT ARGS...
     local status=$1 text=$2
     shift 2
@@ -134,7 +193,7 @@ expect_failure 1 "game data area is damaged" make-editor "$work/PANZER" "$work/o
 expect_failure 1 "is the editor it would be made from" make-editor "$work/PANZER" "$template" --from "$template"
 expect_failure 1 "is a folder" make-editor "$work/PANZER" "$work/made" --from "$template"
 expect_failure 1 "cannot write the editor" make-editor "$work/PANZER" "$work/no/such/folder/out.exe" --from "$template"
-after=$(cd "$work" && find . -type f | sort | xargs sha256sum)
+after=$(cd "$work" && find . -type f -print0 | sort -z | xargs -0 sha256sum)
 check "no bad input wrote or changed a file" test "$before" = "$after"
 
 echo

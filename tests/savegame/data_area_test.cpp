@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "savegame/game_data.h"
 
 namespace vorlitane {
 namespace {
@@ -80,6 +83,44 @@ TEST_F(dataAreaTest, refusesFilesThatCannotBeStoredOrDoNotFit) {
     }
     EXPECT_TRUE(packDataArea(std::vector<namedFile>{{std::string(39, 'A'), first}}, dataOrigin::gameFiles, 1024).ok());
     EXPECT_FALSE(packDataArea({}, dataOrigin::gameFiles, 1024).ok());
+    EXPECT_FALSE(packDataArea({}, dataOrigin::standIn, 1024).ok());
+    const auto dataInNoDataArea = packDataArea(files, dataOrigin::noGameData, 1024);
+    ASSERT_FALSE(dataInNoDataArea.ok());
+    EXPECT_EQ(dataInNoDataArea.err().text(), "an area without game data holds no files");
+}
+
+// The downloaded editor's area: a header and nothing else, and every read,
+// the equipment database first, says what is missing and how to get it.
+TEST(dataArea, anAreaWithoutGameDataServesNoFileAndSaysHowToGetThem) {
+    const auto area = packDataArea({}, dataOrigin::noGameData, 256);
+    ASSERT_TRUE(area.ok()) << area.err().text();
+    EXPECT_TRUE(std::all_of(area->begin() + 64, area->end(), [](std::uint8_t b) { return b == 0; }));
+    const auto set = dataAreaFileSet::open(*area);
+    ASSERT_TRUE(set.ok()) << set.err().text();
+    EXPECT_EQ(set->origin(), dataOrigin::noGameData);
+    EXPECT_FALSE(carriesGameData(*set));
+    EXPECT_TRUE(set->paths().empty());
+    EXPECT_EQ(set->equipmentDigest(), sha256Digest{});
+
+    const std::string missing =
+        "this program carries no game data: make your editor from the game's files (start vorlitane.exe, or run "
+        "pgsave make-editor GAME-FOLDER EDITOR.exe), or give pgsave --game-data GAME-FOLDER";
+    gameData data(*set);
+    const auto equipment = data.loadEquipment();
+    ASSERT_FALSE(equipment.ok());
+    EXPECT_EQ(equipment.err().text(), missing);
+    EXPECT_TRUE(data.equipmentData().empty());
+    const auto scenario = data.loadScenario(1);
+    ASSERT_FALSE(scenario.ok());
+    EXPECT_EQ(scenario.err().text(), "cannot find scenario definition: " + missing);
+
+    const std::vector<std::uint8_t> nothing;
+    const std::vector<namedFile> one{{"PANZEQUP.EQP", nothing}};
+    for (const dataOrigin origin : {dataOrigin::standIn, dataOrigin::gameFiles}) {
+        const auto withFiles = dataAreaFileSet::open(*packDataArea(one, origin, 256));
+        ASSERT_TRUE(withFiles.ok());
+        EXPECT_TRUE(carriesGameData(*withFiles));
+    }
 }
 
 // The game's own set must always fit, with room for larger files than any it
@@ -113,7 +154,9 @@ TEST_F(dataAreaTest, refusesADamagedAreaSayingWhatIsWrong) {
         {"no files", [](auto& a) { putNumber(a, 20, 0); }, "its file count 0 is out of range"},
         {"too many files", [](auto& a) { putNumber(a, 20, 65); }, "its file count 65 is out of range"},
         {"directory beyond the files", [](auto& a) { putNumber(a, 20, 4); }, "its file count 4 is out of range"},
-        {"unknown origin", [](auto& a) { putNumber(a, 24, 2); }, "unknown origin 2"},
+        {"unknown origin", [](auto& a) { putNumber(a, 24, 3); }, "unknown origin 3"},
+        {"files in an area without game data", [](auto& a) { putNumber(a, 24, 2); },
+         "its file count 3 is out of range"},
         {"reserved field set", [](auto& a) { a[28] = 1; }, "unknown origin 1"},
         {"name without its end", [](auto& a) { std::memset(&a[secondEntry], 'A', 40); }, "file 2 has no valid name"},
         {"empty name", [](auto& a) { a[secondEntry] = 0; }, "file 2 has no valid name"},

@@ -5,7 +5,7 @@ pg_required_packages=(
     cmake ninja-build g++ clang clang-format clang-tidy libclang-rt-14-dev
     libgtest-dev libbenchmark-dev python3
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    wine wine64 fonts-wine xvfb xauth imagemagick
+    wine wine64 fonts-wine xvfb xauth imagemagick file
 )
 
 pg_ensure_packages() {

@@ -24,7 +24,8 @@ for target in "${targets[@]}"; do
     cp -r "fuzz/corpus/$target" "$run/corpus"
     echo "== $target: ${seconds}s"
     # Inputs describe saves compactly (fuzz/save_description.h): 4 KiB is room
-    # for the whole unit table and many patches.
+    # for the whole unit table and many patches, and twice the small editors
+    # that seed fuzz_editor_exe.
     (cd "$run" && "$build/fuzz/$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
         -print_final_stats=1 corpus >log.txt 2>&1) || {
         tail -n 40 "$run/log.txt"

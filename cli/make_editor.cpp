@@ -31,11 +31,11 @@ int makeEditor(const std::string& gameFolder, const std::string& output, const s
 }
 
 int describeEditor(const std::string& path, std::ostream& out, std::ostream& err, fileSystem& files) {
-    const auto bytes = files.readFile(path);
+    const auto bytes = files.readFileUpTo(path, largestReadableProgram);
     if (!bytes) {
         return fail(err, path, bytes.err().text(), exitSaveFailed);
     }
-    const auto editor = editorExe::open(*bytes);
+    const auto editor = editorExe::open(bytes->bytes);
     if (!editor) {
         return fail(err, path, editor.err().text(), exitSaveFailed);
     }

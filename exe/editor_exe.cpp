@@ -61,9 +61,30 @@ result<editorExe> editorExe::open(std::span<const std::uint8_t> file) {
     return editorExe(file, std::move(*image), **area, **version, std::move(*files));
 }
 
+bool editorExe::describedAs(std::string_view description) const {
+    // The value follows its key and the padding to a 4-byte boundary; the
+    // text alone could be the end of the product name.
+    const auto key = utf16Bytes("FileDescription");
+    const auto value = utf16Bytes(description);
+    std::span<const std::uint8_t> rest = file_.subspan(version_.offset, version_.size);
+    while (const auto at = find(rest, key)) {
+        std::span<const std::uint8_t> after = rest.subspan(*at + key.size());
+        while (after.size() >= 2 && after[0] == 0 && after[1] == 0) {
+            after = after.subspan(2);
+        }
+        if (after.size() >= value.size() && std::equal(value.begin(), value.end(), after.begin())) {
+            return true;
+        }
+        rest = rest.subspan(*at + 1);
+    }
+    return false;
+}
+
 std::vector<std::uint8_t> editorExe::withDataArea(std::span<const std::uint8_t> area) const {
     std::vector<std::uint8_t> copy(file_.begin(), file_.end());
-    std::copy(area.begin(), area.end(), copy.begin() + static_cast<std::ptrdiff_t>(area_.offset));
+    // Never past the area, whatever the caller hands in.
+    const std::size_t length = std::min(area.size(), area_.size);
+    std::copy_n(area.begin(), length, copy.begin() + static_cast<std::ptrdiff_t>(area_.offset));
 
     // The description shrinks in place, NUL-padded: its length fields stay
     // true, and readers stop at the first NUL. A made editor has the short one

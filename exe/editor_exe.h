@@ -33,6 +33,8 @@ public:
     // The game files it carries; valid while the file's bytes are.
     const dataAreaFileSet& files() const { return files_; }
     std::size_t areaCapacity() const { return area_.size; }
+    // Whether its version information gives `description` as its own.
+    bool describedAs(std::string_view description) const;
 
     // A copy of the file that carries `area` (of areaCapacity() bytes) and
     // says so in its description, with the checksum made right again.

@@ -5,6 +5,7 @@
 
 #include "edit/save_replacement.h"
 #include "exe/editor_exe.h"
+#include "exe/editor_output.h"
 #include "savegame/game_folder.h"
 
 namespace vorlitane {
@@ -30,11 +31,11 @@ std::variant<madeEditor, makeEditorFailure> makeEditorFile(const std::string& ga
     if (!game) {
         return failure(makeEditorFault::gameFolder, gameFolder, game.err());
     }
-    const auto templateBytes = files.readFile(templatePath);
-    if (!templateBytes) {
-        return failure(makeEditorFault::editorTemplate, templatePath, templateBytes.err());
+    const auto templateFile = files.readFileUpTo(templatePath, largestReadableProgram);
+    if (!templateFile) {
+        return failure(makeEditorFault::editorTemplate, templatePath, templateFile.err());
     }
-    const auto editor = editorExe::open(*templateBytes);
+    const auto editor = editorExe::open(templateFile->bytes);
     if (!editor) {
         return failure(makeEditorFault::editorTemplate, templatePath, editor.err());
     }
@@ -50,22 +51,14 @@ std::variant<madeEditor, makeEditorFailure> makeEditorFile(const std::string& ga
         return failure(makeEditorFault::gameFilesTooLarge, gameFolder, area.err());
     }
 
-    std::uint32_t mode = 0755;
-    const auto templateInfo = files.readInfo(templatePath);
-    if (templateInfo) {
-        mode = templateInfo->mode & permissionBits;
+    if (auto usable = checkEditorOutput(files, output, templateFile->info); !usable) {
+        return failure(makeEditorFault::output, output, std::move(usable).err());
     }
-    if (const auto existing = files.readInfo(output)) {
-        if ((existing->mode & fileTypeBits) == folderType) {
-            return failure(makeEditorFault::output, output, error("is a folder; name the editor file to write"));
-        }
-        // Under any name or link: the downloaded editor must stay as it is.
-        if (templateInfo && existing->identity == templateInfo->identity) {
-            return failure(makeEditorFault::output, output,
-                           error("is the editor it would be made from; name another file"));
-        }
+    const std::vector<std::uint8_t> bytes = editor->withDataArea(*area);
+    if (auto works = checkMadeEditor(bytes, *area); !works) {
+        return failure(makeEditorFault::editorTemplate, templatePath, std::move(works).err());
     }
-    if (auto written = replaceFile(files, output, editor->withDataArea(*area), mode); !written) {
+    if (auto written = replaceFile(files, output, bytes, templateFile->info.mode & permissionBits); !written) {
         return failure(makeEditorFault::output, output, error::wrap("cannot write the editor", written.err()));
     }
     const auto made = dataAreaFileSet::open(*area);

@@ -22,8 +22,9 @@ inline constexpr std::string_view madeEditorName = "Panzer General Save Editor.e
 enum class makeEditorFault {
     gameFolder,         // it holds no usable game files
     gameFilesTooLarge,  // they do not fit the template's data area
-    editorTemplate,     // unreadable, or no editor that can carry game files
-    output,             // a folder, the template itself, or it cannot be written
+    editorTemplate,     // unreadable, no editor that can carry game files, or its copy would not work
+    output,             // anything but a new name or another editor of ours that may be written,
+                        // or it cannot be written
 };
 
 struct makeEditorFailure {
@@ -45,8 +46,10 @@ bool isStandInEquipment(const sha256Digest& equipmentDigest);
 // Writes to `output` a copy of the editor at `templatePath` that carries the
 // game files of `gameFolder`, through a flushed temporary file beside it, with
 // the template's permissions. The template may carry no game data, stand-in
-// data or a player's files (to make it again with others). Nothing is written
-// unless every check passed.
+// data or a player's files (to make it again with others). `output` must name
+// nothing yet or an editor of ours (checkEditorOutput), and the copy must open
+// as an editor that carries exactly these files (checkMadeEditor): nothing is
+// written unless every check passed.
 std::variant<madeEditor, makeEditorFailure> makeEditorFile(const std::string& gameFolder,
                                                            const std::string& templatePath, const std::string& output,
                                                            fileSystem& files);

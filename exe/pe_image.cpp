@@ -81,7 +81,12 @@ std::optional<std::size_t> peImage::fileOffsetOf(std::uint32_t rva, std::size_t 
     for (const section& entry : sections_) {
         if (rva >= entry.virtualAddress && rva - entry.virtualAddress <= entry.rawSize &&
             length <= entry.rawSize - (rva - entry.virtualAddress)) {
-            return entry.rawOffset + (rva - entry.virtualAddress);
+            // A section without raw data may name any offset, even one past
+            // the end of the file: only a range inside the file is an answer.
+            const std::size_t offset = std::size_t{entry.rawOffset} + (rva - entry.virtualAddress);
+            if (fits(file_, offset, length)) {
+                return offset;
+            }
         }
     }
     return std::nullopt;

@@ -1,7 +1,7 @@
 // Writes the seed corpus of the fuzz targets: a few descriptions of saves
 // like the test builder's, from the smallest to a large one, plus the refusals
-// at the length boundaries; and a small game data area. Run: make_fuzz_corpus
-// <corpus folder>
+// at the length boundaries; a small game data area; and small editor files.
+// Run: make_fuzz_corpus <corpus folder>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,8 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "exe/editor_exe.h"
 #include "save_description.h"
 #include "savegame/data_area.h"
+#include "support/pe_builder.h"
 
 namespace {
 
@@ -74,6 +76,44 @@ std::vector<std::pair<std::string, saveDescription>> seeds() {
     return all;
 }
 
+bool writeSeed(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
+    }
+    return static_cast<bool>(out);
+}
+
+void put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+    for (std::size_t i = 0; i < 4; ++i) {
+        bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+}
+
+// Small editors with a 512-byte data area: a sound one, a made one, crafted
+// ones that hide a part in the area, and one with a second section that has
+// no raw data and a raw offset far past the end of the file.
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> editorSeeds() {
+    using namespace vorlitane;
+    const testing::builtPe editor = testing::buildEditor(testing::smallDataArea(512), standInDescription);
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> all;
+    all.emplace_back("small_editor", editor.bytes);
+    all.emplace_back("made_editor", editorExe::open(editor.bytes)->withDataArea(testing::smallDataArea(512, 7)));
+    all.emplace_back("version_in_area", testing::withPartInArea(editor, testing::hiddenPart::versionInformation));
+    all.emplace_back("headers_in_area", testing::withPartInArea(editor, testing::hiddenPart::peHeaders));
+    auto empty = editor.bytes;
+    const std::size_t second = editor.sectionHeader + 40;
+    empty[0x40 + 6] = 2;
+    put32(empty, second + 8, 0x1000);
+    put32(empty, second + 12, 0x100000);
+    put32(empty, second + 20, 0xFFFFF000);
+    put32(empty, editor.section + editor.dataEntries[0], 0x100000);
+    put32(empty, editor.section + editor.dataEntries[0] + 4, 0);
+    all.emplace_back("section_without_raw_data", empty);
+    return all;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,7 +143,14 @@ int main(int argc, char** argv) {
         {"PANZEQUP.EQP", equipment}, {"scenarios/GAME001.SCN", scenario}, {"scenarios/GAME002.SCN", {}}};
     const auto area = vorlitane::packDataArea(files, vorlitane::dataOrigin::gameFiles, 512);
     std::filesystem::create_directories(root / "fuzz_data_area");
-    std::ofstream out(root / "fuzz_data_area" / "three_files", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(area->data()), static_cast<std::streamsize>(area->size()));
-    return out ? 0 : 1;
+    if (!writeSeed(root / "fuzz_data_area" / "three_files", *area)) {
+        return 1;
+    }
+    std::filesystem::create_directories(root / "fuzz_editor_exe");
+    for (const auto& [name, bytes] : editorSeeds()) {
+        if (!writeSeed(root / "fuzz_editor_exe" / name, bytes)) {
+            return 1;
+        }
+    }
+    return 0;
 }

@@ -50,6 +50,9 @@ inline constexpr std::uint32_t folderType = 0040000;
 // MiB lies far above any of them, yet a device, a pipe or a huge file picked
 // by mistake cannot fill the memory. Larger files are refused before reading.
 inline constexpr std::uint64_t largestReadableFile = std::uint64_t{4} << 20;
+// An editor .exe that make-editor copies: a release build is under 1 MiB, a
+// debug build 6 to 7 MiB. Only such programs are read up to this bound.
+inline constexpr std::uint64_t largestReadableProgram = std::uint64_t{64} << 20;
 
 // The bytes of a whole file and the information of the file they came from,
 // taken from the same open file: no other file can slip in between.
@@ -76,10 +79,12 @@ class fileSystem {
 public:
     virtual ~fileSystem() = default;
 
-    // Reads a whole regular file of at most largestReadableFile bytes. Never
-    // waits for a writer: anything but a regular file (a pipe, a device, a
-    // folder, a socket) is refused before a byte is read.
-    virtual result<fileContents> readFileAndInfo(const std::string& path) = 0;
+    // Reads a whole regular file of at most `largest` bytes. Never waits for
+    // a writer: anything but a regular file (a pipe, a device, a folder, a
+    // socket) is refused before a byte is read.
+    virtual result<fileContents> readFileUpTo(const std::string& path, std::uint64_t largest) = 0;
+    // A file of at most largestReadableFile bytes: a save or a game file.
+    result<fileContents> readFileAndInfo(const std::string& path) { return readFileUpTo(path, largestReadableFile); }
     // The bytes of readFileAndInfo alone.
     result<std::vector<std::uint8_t>> readFile(const std::string& path) {
         auto contents = readFileAndInfo(path);

@@ -86,8 +86,8 @@ error systemError(std::string_view operation, std::string_view subject, int numb
     return systemError(operation, subject, number, codeOf(number));
 }
 
-error tooLarge(const std::string& path) {
-    return error("read " + path + ": file too large (over " + std::to_string(largestReadableFile >> 20) + " MiB)");
+error tooLarge(const std::string& path, std::uint64_t largest) {
+    return error("read " + path + ": file too large (over " + std::to_string(largest >> 20) + " MiB)");
 }
 
 template <class Call>
@@ -144,7 +144,7 @@ int syncToDisk(int descriptor) {
 
 class posixFileSystem final : public fileSystem {
 public:
-    result<fileContents> readFileAndInfo(const std::string& path) override {
+    result<fileContents> readFileUpTo(const std::string& path, std::uint64_t largest) override {
         // O_NONBLOCK: opening a pipe must not wait for its writer, nor a
         // device for its line; only regular files are read after fstat.
         const int descriptor =
@@ -165,8 +165,8 @@ public:
         if (!S_ISREG(status.st_mode)) {
             return error("read " + path + ": not a regular file");
         }
-        if (static_cast<std::uint64_t>(status.st_size) > largestReadableFile) {
-            return tooLarge(path);
+        if (static_cast<std::uint64_t>(status.st_size) > largest) {
+            return tooLarge(path, largest);
         }
         // One byte beyond the known size, so the end shows without growing;
         // a file that grows is read up to one byte past the limit at most.
@@ -174,10 +174,10 @@ public:
         std::size_t filled = 0;
         for (;;) {
             if (filled == bytes.size()) {
-                if (filled > largestReadableFile) {
-                    return tooLarge(path);
+                if (filled > largest) {
+                    return tooLarge(path, largest);
                 }
-                bytes.resize(std::min<std::size_t>(bytes.size() * 2, largestReadableFile + 1));
+                bytes.resize(std::min<std::size_t>(bytes.size() * 2, static_cast<std::size_t>(largest) + 1));
             }
             const ssize_t count = ::read(descriptor, bytes.data() + filled, bytes.size() - filled);
             if (count < 0) {

@@ -117,8 +117,8 @@ HANDLE openForInformation(const std::string& path) {
                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-error tooLarge(const std::string& path) {
-    return error("read " + path + ": file too large (over " + std::to_string(largestReadableFile >> 20) + " MiB)");
+error tooLarge(const std::string& path, std::uint64_t largest) {
+    return error("read " + path + ": file too large (over " + std::to_string(largest >> 20) + " MiB)");
 }
 
 // "\\?\C:\x" -> "C:\x", "\\?\UNC\server\x" -> "\\server\x".
@@ -158,7 +158,7 @@ result<std::string> asTheSystemReadsIt(const std::string& path) {
 
 class win32FileSystem final : public fileSystem {
 public:
-    result<fileContents> readFileAndInfo(const std::string& path) override {
+    result<fileContents> readFileUpTo(const std::string& path, std::uint64_t largest) override {
         // Other programs (the game) may hold the save open in any way.
         const HANDLE file =
             CreateFileW(widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -178,8 +178,8 @@ public:
             return systemError("read", path, number);
         }
         const fileInfo info = infoOf(data);
-        if (info.size > largestReadableFile) {
-            return tooLarge(path);
+        if (info.size > largest) {
+            return tooLarge(path, largest);
         }
         // One byte beyond the known size, so the end shows without growing;
         // a file that grows is read up to one byte past the limit at most.
@@ -187,10 +187,10 @@ public:
         std::size_t filled = 0;
         for (;;) {
             if (filled == bytes.size()) {
-                if (filled > largestReadableFile) {
-                    return tooLarge(path);
+                if (filled > largest) {
+                    return tooLarge(path, largest);
                 }
-                bytes.resize(std::min<std::size_t>(bytes.size() * 2, largestReadableFile + 1));
+                bytes.resize(std::min<std::size_t>(bytes.size() * 2, static_cast<std::size_t>(largest) + 1));
             }
             const auto wanted = static_cast<DWORD>(std::min(bytes.size() - filled, largestTransfer));
             DWORD count = 0;

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 build=${PG_FUZZ_BUILD_DIR:-build/fuzz}
-targets=(fuzz_validate_save fuzz_transform_save fuzz_data_area)
+targets=(fuzz_validate_save fuzz_transform_save fuzz_data_area fuzz_editor_exe)
 
 cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
@@ -24,7 +24,8 @@ for target in "${targets[@]}"; do
     cp -r "fuzz/corpus/$target" "$run/corpus"
     echo "== $target: ${seconds}s"
     # Inputs describe saves compactly (fuzz/save_description.h): 4 KiB is room
-    # for the whole unit table and many patches.
+    # for the whole unit table and many patches, and twice the small editors
+    # that seed fuzz_editor_exe.
     (cd "$run" && "$build/fuzz/$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
         -print_final_stats=1 corpus >log.txt 2>&1) || {
         tail -n 40 "$run/log.txt"

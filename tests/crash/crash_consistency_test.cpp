@@ -36,8 +36,8 @@ public:
 
     const std::vector<std::string>& operations() const { return operations_; }
 
-    result<fileContents> readFileAndInfo(const std::string& path) override {
-        return done("readFile", inner_.readFileAndInfo(path));
+    result<fileContents> readFileUpTo(const std::string& path, std::uint64_t largest) override {
+        return done("readFile", inner_.readFileUpTo(path, largest));
     }
     result<fileInfo> readInfo(const std::string& path) override { return done("readInfo", inner_.readInfo(path)); }
     result<std::string> followLinks(const std::string& path) override {

@@ -14,6 +14,7 @@
 #include "base/text.h"
 #include "savegame/builtin_files.h"
 #include "savegame/game_folder.h"
+#include "support/pe_builder.h"
 #include "support/save_builder.h"
 #include "support/scratch_folder.h"
 
@@ -102,6 +103,19 @@ TEST(editorExe, copyCarriesTheNewFilesAndNothingOfTheOld) {
     const testing::scratchFolder folder;
     folder.write("made.exe", made);
     EXPECT_EQ(descriptionOf(folder.at("made.exe")), "Panzer General Save Editor");
+}
+
+// The small editors the portable tests make are read by Windows as they are
+// by the reader: the same description, before and after the swap.
+TEST(editorExe, windowsReadsTheSmallEditorsOfTheTests) {
+    const auto built = testing::buildEditor(testing::smallDataArea(), standInDescription);
+    const testing::scratchFolder folder;
+    folder.write("small.exe", built.bytes);
+    EXPECT_EQ(descriptionOf(folder.at("small.exe")), standInDescription);
+    const auto editor = editorExe::open(built.bytes);
+    ASSERT_TRUE(editor.ok()) << editor.err().text();
+    folder.write("made.exe", editor->withDataArea(testing::smallDataArea(4096, 2)));
+    EXPECT_EQ(descriptionOf(folder.at("made.exe")), gameFilesDescription);
 }
 
 TEST(editorExe, checksumIsTheOneTheLinkerWrote) {

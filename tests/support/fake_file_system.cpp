@@ -224,11 +224,14 @@ void fakeFileSystem::restart() {
 
 void fakeFileSystem::resetOperations() { operations_.clear(); }
 
-result<fileContents> fakeFileSystem::readFileAndInfo(const std::string& path) {
+result<fileContents> fakeFileSystem::readFileUpTo(const std::string& path, std::uint64_t largest) {
     return counted("readFile", [&]() -> result<fileContents> {
         const auto file = find(path);
         if (!file) {
             return notFound("cannot read", path);
+        }
+        if (file->content.size() > largest) {
+            return error("read " + path + ": file too large (over " + std::to_string(largest >> 20) + " MiB)");
         }
         return fileContents{file->content, infoOf(*file)};
     });

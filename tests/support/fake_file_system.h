@@ -95,8 +95,9 @@ public:
     int handleMisuses() const { return handleMisuses_; }
     std::size_t openFiles() const { return open_.size(); }
 
-    // Logged as "readFile".
-    result<fileContents> readFileAndInfo(const std::string& path) override;
+    // Logged as "readFile"; refuses files over `largest` bytes as the real
+    // file systems do.
+    result<fileContents> readFileUpTo(const std::string& path, std::uint64_t largest) override;
     result<fileInfo> readInfo(const std::string& path) override;
     result<std::string> followLinks(const std::string& path) override;
     result<fileHandle> lockFolder(const std::string& folder, std::chrono::milliseconds wait) override;

@@ -44,11 +44,11 @@ class failingReads final : public fileSystem {
 public:
     failingReads(fileSystem& real, int readsAllowed) : real_(real), readsLeft_(readsAllowed) {}
 
-    result<fileContents> readFileAndInfo(const std::string& path) override {
+    result<fileContents> readFileUpTo(const std::string& path, std::uint64_t largest) override {
         if (readsLeft_-- <= 0) {
             return error("read refused by the test");
         }
-        return real_.readFileAndInfo(path);
+        return real_.readFileUpTo(path, largest);
     }
     result<fileInfo> readInfo(const std::string& path) override { return real_.readInfo(path); }
     result<std::string> followLinks(const std::string& path) override { return real_.followLinks(path); }

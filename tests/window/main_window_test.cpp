@@ -321,7 +321,7 @@ TEST_F(startUpTest, aControlThatCannotBeCreatedIsLeftOut) {
 // A file system whose every call throws, as an allocation that fails would.
 class throwingFileSystem final : public fileSystem {
 public:
-    result<fileContents> readFileAndInfo(const std::string&) override { throw std::bad_alloc(); }
+    result<fileContents> readFileUpTo(const std::string&, std::uint64_t) override { throw std::bad_alloc(); }
     result<fileInfo> readInfo(const std::string&) override { throw std::bad_alloc(); }
     result<std::string> followLinks(const std::string&) override { throw std::bad_alloc(); }
     result<fileHandle> lockFolder(const std::string&, std::chrono::milliseconds) override { throw std::bad_alloc(); }

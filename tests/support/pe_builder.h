@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+// Small Windows programs (PE32+) made in memory: one ".rsrc" section of
+// resources and no code, enough for the executable reader and make-editor to
+// treat them as the real thing, and for Windows' own version readers.
+namespace vorlitane::testing {
+
+struct peResource {
+    std::uint16_t type = 0;
+    std::uint16_t id = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+// Where the parts of a built file lie, for tests that damage them.
+struct builtPe {
+    std::vector<std::uint8_t> bytes;
+    std::size_t sectionHeader = 0;  // the .rsrc section's entry in the section table
+    std::size_t section = 0;        // the file offset of its raw data
+    std::uint32_t sectionRva = 0;
+    // Offsets from `section`, one per resource in the order given: its
+    // language directory and its data entry (RVA, size, code page, 0).
+    std::vector<std::size_t> languageDirectories;
+    std::vector<std::size_t> dataEntries;
+    // Offsets from `section` of the root's and each type's directories.
+    std::size_t root = 0;
+};
+
+// Resources keep the order given within the file; the tree lists types and
+// ids in ascending order, each in language 0x409. The checksum is set.
+builtPe buildPe(std::span<const peResource> resources);
+
+// A VS_VERSIONINFO resource naming `productName` with `description`.
+std::vector<std::uint8_t> versionInformation(std::string_view productName, std::string_view description);
+
+// A small editor of ours: version information naming the editor with
+// `description`, and the data area `area` as RCDATA 100.
+builtPe buildEditor(std::span<const std::uint8_t> area, std::string_view description);
+
+// Parts of an editor that a crafted file can hide in its data area's unused
+// bytes, where the file still opens as an editor but a copy carrying other
+// game files loses them.
+enum class hiddenPart { versionInformation, resourceTree, peHeaders };
+
+// A copy of `editor` (made by buildEditor) with `part` moved to the second
+// half of its data area.
+std::vector<std::uint8_t> withPartInArea(const builtPe& editor, hiddenPart part);
+
+// The stand-in description and a packed area of a few small game files
+// (`capacity` bytes), for tests that only need some editor.
+std::vector<std::uint8_t> smallDataArea(std::size_t capacity = 4096, std::uint8_t seed = 1);
+
+}  // namespace vorlitane::testing

@@ -58,11 +58,11 @@ const error* watchedFileSystem::check(const std::string& path, bool newFile) {
     return nullptr;
 }
 
-result<fileContents> watchedFileSystem::readFileAndInfo(const std::string& path) {
+result<fileContents> watchedFileSystem::readFileUpTo(const std::string& path, std::uint64_t largest) {
     if (const error* failure = check(path)) {
         return *failure;
     }
-    return real_.readFileAndInfo(path);
+    return real_.readFileUpTo(path, largest);
 }
 
 result<fileInfo> watchedFileSystem::readInfo(const std::string& path) {

@@ -33,7 +33,7 @@ public:
     int listings() const { return listings_; }
     int callsUnder(const std::string& prefix) const;
 
-    result<fileContents> readFileAndInfo(const std::string& path) override;
+    result<fileContents> readFileUpTo(const std::string& path, std::uint64_t largest) override;
     result<fileInfo> readInfo(const std::string& path) override;
     result<std::string> followLinks(const std::string& path) override;
     result<fileHandle> lockFolder(const std::string& folder, std::chrono::milliseconds wait) override;

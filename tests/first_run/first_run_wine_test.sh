@@ -46,6 +46,11 @@ winpath() { echo "Z:${1//\//\\}"; }
 base=$windows/wine-prefix
 (cd "$windows" && "$root/tools/wine-run.sh" cmd /c exit </dev/null >/dev/null 2>&1)
 cp -al "$base" "$work/prefix" || exit 1
+# Files wine writes in place stay the build's own: shared, they let this
+# prefix's wine disturb the build's server ("cannot connect to it").
+for file in wineserver .update-timestamp system.reg user.reg userdef.reg; do
+    [ -f "$base/$file" ] && { cp --remove-destination -p "$base/$file" "$work/prefix/$file" || exit 1; }
+done
 export WINEPREFIX=$work/prefix
 # Console lines from wine end in CRLF.
 wine_run() { (cd "$work" && timeout 150 "$root/tools/wine-run.sh" "$@" </dev/null 2>>"$windows/tests/first_run/wine-$scenario.err") | tr -d "\r"; }

@@ -14,7 +14,7 @@ constexpr std::uint32_t newSaveMode = 0644;
 
 }  // namespace
 
-result<restoreResult> restoreBackup(const std::string& path, fileSystem& files, gameData& data) {
+result<restoreResult> restoreBackup(const std::string& path, fileSystem& files, gameData& data, editMode mode) {
     auto savePath = resolveSave(path, files);
     if (!savePath) {
         return std::move(savePath).err();
@@ -37,21 +37,58 @@ result<restoreResult> restoreBackup(const std::string& path, fileSystem& files, 
             return error::wrap("cannot open saved game", std::move(current).err());
         }
         // The save is gone: the backup brings it back.
-        if (auto written = replaceFile(files, *savePath, *backup, newSaveMode); !written) {
+        restoreResult restored{restoreOutcome::restored, *savePath, {}, std::move(*backup), false};
+        if (mode == editMode::dryRun) {
+            return restored;
+        }
+        if (auto written = replaceFile(files, *savePath, restored.after, newSaveMode); !written) {
             return error::wrap("could not replace save file", std::move(written).err());
         }
-        return restoreResult{restoreOutcome::restored, *savePath};
+        restored.written = true;
+        return restored;
     }
-    if (current->bytes == *backup) {
-        return restoreResult{restoreOutcome::alreadyTheBackup, *savePath};
+    const bool same = current->bytes == *backup;
+    restoreResult restored{same ? restoreOutcome::alreadyTheBackup : restoreOutcome::restored, *savePath,
+                           std::move(current->bytes), std::move(*backup), false};
+    if (same) {
+        return restored;
     }
     if (auto refused = refuseReadOnly(*savePath, current->info); !refused) {
         return std::move(refused).err();
     }
-    if (auto replaced = replaceUnchangedSave(files, *savePath, current->info, *backup); !replaced) {
+    if (mode == editMode::dryRun) {
+        return restored;
+    }
+    if (auto replaced = replaceUnchangedSave(files, *savePath, current->info, restored.after); !replaced) {
         return std::move(replaced).err();
     }
-    return restoreResult{restoreOutcome::restored, *savePath};
+    restored.written = true;
+    return restored;
+}
+
+result<saveAndBackup> readSaveAndBackup(const std::string& path, fileSystem& files) {
+    auto savePath = resolveSave(path, files);
+    if (!savePath) {
+        return std::move(savePath).err();
+    }
+    // Under the lock, so that no edit of this program falls between the reads.
+    auto lock = folderLock::take(files, folderOf(*savePath));
+    if (!lock) {
+        return std::move(lock).err();
+    }
+    auto backup = files.readFile(*savePath + backupSuffix);
+    if (!backup) {
+        if (backup.err().code() == errorCode::notFound) {
+            return error("no backup " + std::string(lastPathElement(*savePath)) + backupSuffix +
+                         " to compare with: the save was never edited here");
+        }
+        return error::wrap("cannot read the backup", std::move(backup).err());
+    }
+    auto save = files.readFile(*savePath);
+    if (!save) {
+        return error::wrap("cannot open saved game", std::move(save).err());
+    }
+    return saveAndBackup{*savePath, std::move(*backup), std::move(*save)};
 }
 
 }  // namespace vorlitane

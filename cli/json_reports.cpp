@@ -10,43 +10,27 @@ std::string infoJson(const std::string& path, const validatedSave& save, std::sp
     const auto prestige = layout::prestigeOffset(bytes.size());
     jsonWriter json;
     json.beginObject()
-        .key("save")
-        .string(path)
-        .key("scenario")
-        .number(save.summary.scenario)
-        .key("turn")
-        .number(save.summary.currentTurn)
-        .key("turnLimit")
-        .number(save.summary.turnLimit)
-        .key("prestige")
-        .number(bytes[prestige] | (bytes[prestige + 1] << 8))
-        .key("activeUnits")
-        .number(save.summary.activeUnits)
-        .key("destroyedUnits")
-        .number(save.summary.destroyedUnits)
+        .string("save", path)
+        .number("scenario", save.summary.scenario)
+        .number("turn", save.summary.currentTurn)
+        .number("turnLimit", save.summary.turnLimit)
+        .number("prestige", bytes[prestige] | (bytes[prestige + 1] << 8))
+        .number("activeUnits", save.summary.activeUnits)
+        .number("destroyedUnits", save.summary.destroyedUnits)
         .key("units")
         .beginArray();
     for (const unit& listed : save.units) {
         const auto record = bytes.subspan(static_cast<std::size_t>(listed.offset), layout::unitRecordSize);
         json.beginObject()
-            .key("slot")
-            .number(listed.slot)
-            .key("type")
-            .number(listed.typeID)
-            .key("name")
-            .string(data.equipmentName(listed.typeID))
-            .key("strength")
-            .number(listed.strength)
-            .key("experience")
-            .number(listed.experience)
-            .key("fuel")
-            .number(record[layout::fuelByte])
-            .key("ammo")
-            .number(record[layout::ammunitionByte])
-            .key("transport")
-            .number(listed.transportID)
-            .key("state")
-            .string(listed.strength == 0 ? "destroyed" : "active")
+            .number("slot", listed.slot)
+            .number("type", listed.typeID)
+            .string("name", data.equipmentName(listed.typeID))
+            .number("strength", listed.strength)
+            .number("experience", listed.experience)
+            .number("fuel", record[layout::fuelByte])
+            .number("ammo", record[layout::ammunitionByte])
+            .number("transport", listed.transportID)
+            .string("state", listed.strength == 0 ? "destroyed" : "active")
             .endObject();
     }
     json.endArray().endObject();
@@ -67,12 +51,9 @@ std::string changesJson(const std::string& path, const changesReport& report) {
             } else {
                 json.null();
             }
-            json.key("field")
-                .string(change.field)
-                .key("old")
-                .number(change.oldValue)
-                .key("new")
-                .number(change.newValue)
+            json.string("field", change.field)
+                .number("old", change.oldValue)
+                .number("new", change.newValue)
                 .endObject();
         }
         json.endArray();

@@ -22,6 +22,9 @@ public:
     jsonWriter& number(std::int64_t value);
     jsonWriter& boolean(bool value);
     jsonWriter& null();
+    // A member of an object: the key, then its value.
+    jsonWriter& string(std::string_view name, std::string_view text) { return key(name).string(text); }
+    jsonWriter& number(std::string_view name, std::int64_t value) { return key(name).number(value); }
 
     const std::string& text() const { return text_; }
 

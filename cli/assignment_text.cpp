@@ -69,11 +69,13 @@ result<fieldAssignment> parseAssignment(const std::string& text) {
     if (valueText == "full" && (assignment.field == assignedField::fuel || assignment.field == assignedField::ammo)) {
         return assignment;
     }
-    if (!parseSmallNumber(valueText, value)) {
+    // A negative number is read, so that its message names the range.
+    const bool negative = !valueText.empty() && valueText.front() == '-';
+    if (!parseSmallNumber(negative ? valueText.substr(1) : valueText, value)) {
         return error("'" + text + "': the value must be a whole number" +
                      std::string(unitField && assignment.field >= assignedField::fuel ? " or full" : ""));
     }
-    assignment.value = value;
+    assignment.value = negative ? -value : value;
     return assignment;
 }
 

@@ -194,7 +194,7 @@ int editSaves(const pgsaveCommand& command, std::ostream& out, saveReader& reade
         if (outcome->changes == 0) {
             lastLine = noChangesText;
         } else if (command.dryRun) {
-            lastLine = dryRunLine(outcome->changes);
+            lastLine = dryRunLine(static_cast<std::int64_t>(list->changes.size()));
         } else if (set) {
             lastLine = "Fields set (" + std::to_string(outcome->changes) +
                        "). Original backup: " + std::string(lastPathElement(backup));

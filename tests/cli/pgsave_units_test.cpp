@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -96,7 +96,7 @@ protected:
     void reset() {
         folder_.write("GAME.SV1", original_.bytes());
         if (folder_.exists("GAME.SV1.bak")) {
-            std::remove(testing::nativePath(folder_.at("GAME.SV1.bak")).c_str());
+            std::filesystem::remove(testing::nativePath(folder_.at("GAME.SV1.bak")));
         }
     }
 

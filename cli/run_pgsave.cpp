@@ -240,11 +240,11 @@ int diffSaves(const pgsaveCommand& command, std::ostream& out, saveReader& reade
         if (!read) {
             return read.err();
         }
+        const std::string backup = read->savePath + backupSuffix;
         const result<changeList> list = listChanges(read->backup, read->save, reader.data());
         if (!list) {
-            return list.err();
+            return error::wrap("cannot compare with " + std::string(lastPathElement(backup)), list.err());
         }
-        const std::string backup = read->savePath + backupSuffix;
         const std::string subject = subjectOf(path, read->savePath);
         if (reader.json()) {
             return changesJson(path, {&*list, false, backup, true}) + "\n";

@@ -347,5 +347,30 @@ TEST_F(pgsaveUnitsTest, restoreListsWhatItWouldPutBackAndDiffNeedsABackup) {
     EXPECT_EQ(same.out, save_ + ": the same as GAME.SV1.bak.\n");
 }
 
+// A save the game wrote again since the backup: diff says so rather than
+// pass the other bytes over, and a save of another length is no comparison.
+TEST_F(pgsaveUnitsTest, diffCountsTheBytesNoEditWritesAndRefusesAnotherGame) {
+    ASSERT_EQ(run({"set", save_, "1.fuel=0"}).status, 0);
+    auto played = folder_.read("GAME.SV1");
+    played[at(1, 5)] ^= 1;
+    played[at(11, 31)] ^= 1;  // not a current slot
+    folder_.write("GAME.SV1", played);
+
+    const runOutcome outcome = run({"diff", save_});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, save_ + ": slot 1 (Pz IIIJ) fuel 10 -> 0\n" + save_ +
+                               ": 2 other bytes differ, which no edit of this program writes (the game saved over "
+                               "it since?)\n");
+
+    saveBuilder other(length_ + 10);
+    other.turnsLeft(9).unitAt(1, {.typeID = tank, .strength = 7});
+    folder_.write("GAME.SV1", other.bytes());
+    const runOutcome longer = run({"diff", save_});
+    EXPECT_EQ(longer.status, 1);
+    EXPECT_EQ(longer.err, "pgsave: " + save_ + ": cannot compare with GAME.SV1.bak: the two saves differ in length (" +
+                              std::to_string(length_) + " and " + std::to_string(length_ + 10) +
+                              " bytes): not one game\n");
+}
+
 }  // namespace
 }  // namespace vorlitane

@@ -46,6 +46,12 @@ std::string joinPath(std::string_view folder, std::string_view name) {
     return joined;
 }
 
+bool isDriveRelative(std::string_view path) {
+    const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    return path.size() >= 2 && isLetter(path[0]) && path[1] == ':' &&
+           (path.size() == 2 || (path[2] != '\\' && path[2] != '/'));
+}
+
 std::string_view trimWhiteSpace(std::string_view text) {
     while (!text.empty() && isWhiteSpace(text.front())) {
         text.remove_prefix(1);

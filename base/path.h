@@ -16,6 +16,10 @@ std::string folderOf(std::string_view path);
 // `path` inside `folder`, joined with the platform's separator.
 std::string joinPath(std::string_view folder, std::string_view name);
 
+// "C:GAME.SV0": a drive letter and a colon without a separator after them,
+// which Windows reads against that drive's current folder.
+bool isDriveRelative(std::string_view path);
+
 std::string_view trimWhiteSpace(std::string_view text);
 std::string upperCaseAscii(std::string_view text);
 

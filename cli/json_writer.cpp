@@ -62,6 +62,11 @@ std::string jsonString(std::string_view text) {
             quoted += "\\u00";
             quoted += hex[c >> 4];
             quoted += hex[c & 0xF];
+        } else if (c == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0) {
+            // C1 controls (U+0080 to U+009F), which some terminals obey.
+            quoted += "\\u00";
+            quoted += hex[static_cast<unsigned char>(text[1]) >> 4];
+            quoted += hex[text[1] & 0xF];
         } else {
             quoted.append(text.substr(0, length));
         }

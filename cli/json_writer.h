@@ -8,8 +8,8 @@
 namespace vorlitane {
 
 // Writes one JSON value into a string, commas and escapes included. Strings
-// are taken as UTF-8: valid sequences pass through, control characters are
-// escaped, and every byte that is not part of a valid sequence (a file name
+// are taken as UTF-8: valid sequences pass through, control characters (C0,
+// DEL and C1) are escaped, and every byte that is not part of a valid sequence (a file name
 // in another encoding) becomes U+FFFD, so the text is always valid JSON.
 class jsonWriter {
 public:

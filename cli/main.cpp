@@ -43,6 +43,8 @@ int runGuarded(Run run, std::ostream& err) noexcept {
 #include "cli/windows_console.h"
 #else
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 namespace {
@@ -98,6 +100,9 @@ int wmain(int argc, wchar_t** argv) {
 #else
 
 int main(int argc, char** argv) {
+    // A reader that went away (pgsave ... | head -1) must not end the batch
+    // half-way: the failed write shows in the stream, and the edits go on.
+    std::signal(SIGPIPE, SIG_IGN);
     return vorlitane::runGuarded(
         [&] {
             const std::vector<std::string> args(argv + 1, argv + argc);

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "base/path.h"
+#include "base/printable.h"
 #include "cli/arguments.h"
 #include "cli/change_lines.h"
 #include "cli/info_table.h"
@@ -12,6 +13,7 @@
 #include "edit/edit_file.h"
 #include "edit/field_assignments.h"
 #include "edit/restore_backup.h"
+#include "edit/save_replacement.h"
 #include "report/reports.h"
 #include "savegame/game_folder.h"
 #include "savegame/validate.h"
@@ -21,7 +23,8 @@ namespace vorlitane {
 namespace {
 
 // The shared reports span lines (a message box's empty line before the backup
-// name); on a console each file gets one line.
+// name); on a console each file gets one line. A line break in a name inside
+// a report becomes a blank too; printableName then escapes what remains.
 std::string oneLine(const std::string& text) {
     std::string line;
     bool inBreak = false;
@@ -56,7 +59,7 @@ public:
         if (json_) {
             out_ << errorJson(path, oneLine(failure.text())) << '\n' << std::flush;
         }
-        err_ << "pgsave: " << path << ": " << oneLine(failure.text()) << '\n';
+        err_ << "pgsave: " << printableName(path) << ": " << printableName(failure.text()) << '\n';
         // Real saves do not match the stand-in set: say why once, and how to
         // use the game's own files.
         if (standIn_ && !hinted_ && failure.hasCode(errorCode::invalidSave)) {
@@ -80,6 +83,11 @@ private:
 // Reads the save once and validates those bytes, so that the summary and the
 // table describe the same file contents. The errors are those of inspectSave.
 int showInfo(const std::string& path, std::ostream& out, saveReader& reader) {
+    // A blank name is refused in the words an edit uses.
+    if (trimWhiteSpace(path).empty()) {
+        reader.reportFailure(path, error(std::string(noSaveSelectedText)));
+        return exitSaveFailed;
+    }
     const auto bytes = reader.files().readFile(path);
     if (!bytes) {
         reader.reportFailure(path, bytes.err());
@@ -98,34 +106,29 @@ int showInfo(const std::string& path, std::ostream& out, saveReader& reader) {
     return exitSuccess;
 }
 
-// A glob such as GAME.SV* takes the backups in too; editing one would lose
-// the original it keeps.
-bool isBackupName(const std::string& path) {
-    const std::string upper = upperCaseAscii(path);
-    return upper.size() >= 4 && upper.compare(upper.size() - 4, 4, ".BAK") == 0;
-}
-
-const error backupRefused("a backup (.bak) is never edited; edit the save beside it");
-
 // A link names the file that was changed, and its backup lies beside that file.
 std::string subjectOf(const std::string& path, const std::string& savePath) {
     return savePath == path ? path : path + " -> " + savePath;
 }
 
-// Runs `step` on each save in turn: its lines go to `out`, its error (and a
-// backup named on the command line) to the error stream. Status 1 when any
+// Runs `step` on each save in turn: its lines go to `out`, its error (a
+// backup that GAME.SV* took in among them) to the error stream. Status 1 when any
 // save failed; the others are done all the same.
 template <class Step>
 int eachSave(const std::vector<std::string>& paths, std::ostream& out, saveReader& reader, Step step) {
     int status = exitSuccess;
     for (const std::string& path : paths) {
-        const result<std::string> line = isBackupName(path) ? result<std::string>(backupRefused) : step(path);
-        if (!line) {
-            reader.reportFailure(path, line.err());
+        const result<std::vector<std::string>> lines = step(path);
+        if (!lines) {
+            reader.reportFailure(path, lines.err());
             status = exitSaveFailed;
             continue;
         }
-        out << *line << std::flush;
+        // JSON is escaped already.
+        for (const std::string& line : *lines) {
+            out << (reader.json() ? line : printableName(line)) << '\n';
+        }
+        out << std::flush;
     }
     return status;
 }
@@ -141,17 +144,17 @@ struct changedSave {
     std::optional<std::string> backup;
 };
 
-result<std::string> changesText(const changedSave& save, bool listLines, const std::string& lastLine,
-                                saveReader& reader) {
+std::vector<std::string> changesText(const changedSave& save, bool listLines, const std::string& lastLine,
+                                     saveReader& reader) {
     if (reader.json()) {
-        return changesJson(save.path, {save.list->ok() ? &**save.list : nullptr, save.written, save.backup, false}) +
-               "\n";
+        return {changesJson(save.path, {save.list->ok() ? &**save.list : nullptr, save.written, save.backup, false})};
     }
-    std::string text;
+    std::vector<std::string> lines;
     if (listLines && save.list->ok()) {
-        text = changeLines(save.subject, **save.list, reader.data());
+        lines = changeLines(save.subject, **save.list, reader.data());
     }
-    return text + save.subject + ": " + lastLine + "\n";
+    lines.push_back(save.subject + ": " + lastLine);
+    return lines;
 }
 
 saveTransform transformFor(const pgsaveCommand& command) {
@@ -179,7 +182,7 @@ std::string dryRunLine(std::int64_t changes) {
 int editSaves(const pgsaveCommand& command, std::ostream& out, saveReader& reader) {
     const saveTransform transform = transformFor(command);
     const bool set = command.what == pgsaveCommand::kind::set;
-    return eachSave(command.operands, out, reader, [&](const std::string& path) -> result<std::string> {
+    return eachSave(command.operands, out, reader, [&](const std::string& path) -> result<std::vector<std::string>> {
         const auto outcome = editSave(path, transform, command.dryRun ? editMode::dryRun : editMode::write,
                                       reader.files(), reader.data());
         if (!outcome) {
@@ -208,7 +211,7 @@ int editSaves(const pgsaveCommand& command, std::ostream& out, saveReader& reade
 }
 
 int restoreSaves(const pgsaveCommand& command, std::ostream& out, saveReader& reader) {
-    return eachSave(command.operands, out, reader, [&](const std::string& path) -> result<std::string> {
+    return eachSave(command.operands, out, reader, [&](const std::string& path) -> result<std::vector<std::string>> {
         const auto restored =
             restoreBackup(path, reader.files(), reader.data(), command.dryRun ? editMode::dryRun : editMode::write);
         if (!restored) {
@@ -235,7 +238,7 @@ int restoreSaves(const pgsaveCommand& command, std::ostream& out, saveReader& re
 }
 
 int diffSaves(const pgsaveCommand& command, std::ostream& out, saveReader& reader) {
-    return eachSave(command.operands, out, reader, [&](const std::string& path) -> result<std::string> {
+    return eachSave(command.operands, out, reader, [&](const std::string& path) -> result<std::vector<std::string>> {
         const auto read = readSaveAndBackup(path, reader.files());
         if (!read) {
             return read.err();
@@ -247,17 +250,18 @@ int diffSaves(const pgsaveCommand& command, std::ostream& out, saveReader& reade
         }
         const std::string subject = subjectOf(path, read->savePath);
         if (reader.json()) {
-            return changesJson(path, {&*list, false, backup, true}) + "\n";
+            return std::vector<std::string>{changesJson(path, {&*list, false, backup, true})};
         }
-        std::string text = changeLines(subject, *list, reader.data());
+        std::vector<std::string> lines = changeLines(subject, *list, reader.data());
         if (list->otherBytes > 0) {
-            text += subject + ": " + std::to_string(list->otherBytes) +
-                    " other bytes differ, which no edit of this program writes (the game saved over it since?)\n";
+            lines.push_back(
+                subject + ": " + std::to_string(list->otherBytes) +
+                " other bytes differ, which no edit of this program writes (the game saved over it since?)");
         }
-        if (text.empty()) {
-            text = subject + ": the same as " + std::string(lastPathElement(backup)) + ".\n";
+        if (lines.empty()) {
+            lines.push_back(subject + ": the same as " + std::string(lastPathElement(backup)) + ".");
         }
-        return text;
+        return lines;
     });
 }
 
@@ -287,7 +291,9 @@ int runCommand(const pgsaveCommand& command, std::ostream& out, std::ostream& er
     if (command.gameDataFolder) {
         auto read = readGameFolder(*command.gameDataFolder, setup.files);
         if (!read) {
-            err << "pgsave: " << *command.gameDataFolder << ": " << read.err().text() << '\n' << std::flush;
+            err << "pgsave: " << printableName(*command.gameDataFolder) << ": " << printableName(read.err().text())
+                << '\n'
+                << std::flush;
             return exitUsage;
         }
         folder.emplace(std::move(*read));

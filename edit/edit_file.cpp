@@ -6,10 +6,12 @@
 //                   once. Afterwards either as it was, or replaced whole by
 //                   renaming a flushed and closed temporary file over it:
 //                   never half-written, and only when P is still the file
-//                   that was read (same identity, size and time).
+//                   that was read, with the same bytes. The new file keeps
+//                   P's owner, group and permissions where the process may.
 //
 //   The backup      P + ".bak", made by the first edit that changes P and
-//                   never opened, compared or replaced afterwards:
+//                   never opened, compared or replaced afterwards; a path
+//                   that is itself a backup is refused. Owned like P:
 //
 //                     absent --temporary file written, flushed, closed-->
 //                            --renameNoReplace--> complete backup
@@ -45,22 +47,25 @@ constexpr std::uint32_t ownerOnly = 0600;
 // Makes `backupPath` hold `original` in full, or leaves it absent: the bytes
 // go to a temporary file that takes the name only if it is still free.
 result<void> createBackup(fileSystem& files, const std::string& folder, const std::string& backupPath,
-                          std::span<const std::uint8_t> original) {
+                          const fileContents& original) {
     auto temporary = files.createTemporary(folder, temporaryPrefix, temporarySuffix);
     if (!temporary) {
         return std::move(temporary).err();
     }
     cleanupGuard guard(files, temporary->path, temporary->handle);
-    // Temporary files start owner-only already; this only makes sure. A file
-    // system that keeps no permission bits refuses it, and the backup is still
-    // worth having.
+    // The backup belongs to the save's owner, who may need to restore it.
+    // Temporary files start owner-only already; setting the mode only makes
+    // sure. A file system that keeps no owners or permission bits refuses
+    // these, and the backup is still worth having.
+    static_cast<void>(files.setOwner(temporary->handle, original.info.owner, original.info.group));
     static_cast<void>(files.setMode(temporary->handle, ownerOnly));
-    if (auto written = writeFlushClose(files, guard, temporary->handle, original); !written) {
+    if (auto written = writeFlushClose(files, guard, temporary->handle, original.bytes); !written) {
         return written;
     }
     auto moved = files.renameNoReplace(temporary->path, backupPath);
     if (!moved && moved.err().code() == errorCode::notSupported) {
-        return writeNewFile(files, backupPath, original, ownerOnly);
+        // Without hard links there are no owners to keep either (FAT, exFAT).
+        return writeNewFile(files, backupPath, original.bytes, ownerOnly);
     }
     return moved;
 }
@@ -94,9 +99,15 @@ result<editOutcome> editSave(const std::string& path, const saveTransform& trans
     if (!edited) {
         return std::move(edited).err();
     }
-    editOutcome outcome{edited->changes, *savePath, std::move(original->bytes), std::move(edited->bytes), false};
+    editOutcome outcome{edited->changes, *savePath, {}, std::move(edited->bytes), false};
+    // The save as read leaves with the outcome once nothing needs it any more.
+    const auto finish = [&](bool written) {
+        outcome.before = std::move(original->bytes);
+        outcome.written = written;
+        return std::move(outcome);
+    };
     if (outcome.changes == 0) {
-        return outcome;
+        return finish(false);
     }
     if (auto refused = refuseReadOnly(*savePath, original->info); !refused) {
         return std::move(refused).err();
@@ -114,19 +125,18 @@ result<editOutcome> editSave(const std::string& path, const saveTransform& trans
         return error::wrap("cannot check backup", error(backupPath + ": not a regular file"));
     }
     if (mode == editMode::dryRun) {
-        return outcome;
+        return finish(false);
     }
     if (backupMissing) {
-        if (auto made = createBackup(files, folder, backupPath, outcome.before); !made) {
+        if (auto made = createBackup(files, folder, backupPath, *original); !made) {
             return error::wrap("cannot create backup", std::move(made).err());
         }
     }
 
-    if (auto replaced = replaceUnchangedSave(files, *savePath, original->info, outcome.after); !replaced) {
+    if (auto replaced = replaceUnchangedSave(files, *savePath, *original, outcome.after); !replaced) {
         return std::move(replaced).err();
     }
-    outcome.written = true;
-    return outcome;
+    return finish(true);
 }
 
 result<std::int64_t> editFile(const std::string& path, editAction action, fileSystem& files, gameData& data) {

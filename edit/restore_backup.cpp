@@ -23,47 +23,47 @@ result<restoreResult> restoreBackup(const std::string& path, fileSystem& files, 
     if (!lock) {
         return std::move(lock).err();
     }
-    auto backup = files.readFile(*savePath + backupSuffix);
+    auto backup = files.readFileAndInfo(*savePath + backupSuffix);
     if (!backup) {
         return error::wrap("cannot read the backup", std::move(backup).err());
     }
-    if (auto valid = validateSave(*backup, data); !valid) {
+    if (auto valid = validateSave(backup->bytes, data); !valid) {
         return error::wrap("the backup is not a valid save", std::move(valid).err());
     }
 
     auto current = files.readFileAndInfo(*savePath);
+    // Both images leave with the result once nothing needs them any more.
+    const auto finish = [&](restoreOutcome outcome, bool written) {
+        return restoreResult{outcome, *savePath, current ? std::move(current->bytes) : std::vector<std::uint8_t>{},
+                             std::move(backup->bytes), written};
+    };
     if (!current) {
         if (current.err().code() != errorCode::notFound) {
             return error::wrap("cannot open saved game", std::move(current).err());
         }
-        // The save is gone: the backup brings it back.
-        restoreResult restored{restoreOutcome::restored, *savePath, {}, std::move(*backup), false};
         if (mode == editMode::dryRun) {
-            return restored;
+            return finish(restoreOutcome::restored, false);
         }
-        if (auto written = replaceFile(files, *savePath, restored.after, newSaveMode); !written) {
-            return error::wrap("could not replace save file", std::move(written).err());
+        // The save is gone: the backup brings it back, owned as the backup
+        // is, unless a new save appeared meanwhile.
+        if (auto written = replaceMissingSave(files, *savePath, backup->info, backup->bytes, newSaveMode); !written) {
+            return std::move(written).err();
         }
-        restored.written = true;
-        return restored;
+        return finish(restoreOutcome::restored, true);
     }
-    const bool same = current->bytes == *backup;
-    restoreResult restored{same ? restoreOutcome::alreadyTheBackup : restoreOutcome::restored, *savePath,
-                           std::move(current->bytes), std::move(*backup), false};
-    if (same) {
-        return restored;
+    if (current->bytes == backup->bytes) {
+        return finish(restoreOutcome::alreadyTheBackup, false);
     }
     if (auto refused = refuseReadOnly(*savePath, current->info); !refused) {
         return std::move(refused).err();
     }
     if (mode == editMode::dryRun) {
-        return restored;
+        return finish(restoreOutcome::restored, false);
     }
-    if (auto replaced = replaceUnchangedSave(files, *savePath, current->info, restored.after); !replaced) {
+    if (auto replaced = replaceUnchangedSave(files, *savePath, *current, backup->bytes); !replaced) {
         return std::move(replaced).err();
     }
-    restored.written = true;
-    return restored;
+    return finish(restoreOutcome::restored, true);
 }
 
 result<saveAndBackup> readSaveAndBackup(const std::string& path, fileSystem& files) {

@@ -16,16 +16,38 @@ constexpr std::uint32_t permissionBits = 0777;
 // and GAME.PBM are ordinary saves.
 bool isPlayByEmailName(const std::string& path) { return upperCaseAscii(lastPathElement(path)).rfind("PBM.", 0) == 0; }
 
-// Still the file that was read, and not written since.
-bool sameFileUnchanged(const fileInfo& read, const fileInfo& now) {
-    return read.identity == now.identity && read.size == now.size && read.modified == now.modified;
+const char* const changedMeanwhileText = "the save changed while it was being edited; nothing was written";
+
+// Still the file that was read, holding the bytes that were read. The bytes
+// themselves are compared: a rewrite of the same size within one tick of the
+// file system's clock (two seconds on FAT) leaves size and time as they were.
+bool sameFileUnchanged(const fileContents& read, const fileContents& now) {
+    return read.info.identity == now.info.identity && read.bytes == now.bytes;
 }
 
 }  // namespace
 
+bool isBackupName(std::string_view path) {
+    // Each part between colons is judged: on Windows "C:GAME.SV1.bak" is the
+    // backup in drive C's current folder, and "GAME.SV1.bak::$DATA" its
+    // contents.
+    std::string_view rest = lastPathElement(path);
+    for (;;) {
+        const auto colon = rest.find(':');
+        const std::string part = upperCaseAscii(rest.substr(0, colon));
+        if (part.size() >= 4 && part.compare(part.size() - 4, 4, ".BAK") == 0) {
+            return true;
+        }
+        if (colon == std::string_view::npos) {
+            return false;
+        }
+        rest.remove_prefix(colon + 1);
+    }
+}
+
 result<std::string> resolveSave(const std::string& path, fileSystem& files) {
     if (trimWhiteSpace(path).empty()) {
-        return error("please select a saved game first");
+        return error(std::string(noSaveSelectedText));
     }
     if (isPlayByEmailName(path)) {
         return error("play-by-email files are not supported");
@@ -37,15 +59,34 @@ result<std::string> resolveSave(const std::string& path, fileSystem& files) {
     if (isPlayByEmailName(*savePath)) {
         return error("play-by-email files are not supported");
     }
+    // The backup keeps the save as it was at its first edit: editing it, or
+    // putting a backup of it over it, would lose that for good. Both the name
+    // given and the file it opens are judged, so that no link and no other
+    // spelling (Windows trims "GAME.SV1.bak." to the backup; its short name
+    // ends in .BAK too) reaches it. Any ".bak" counts, whether or not its save
+    // still lies beside it: the game names no save so, and the backup of a
+    // save since deleted is still the only original.
+    if (isBackupName(path) || isBackupName(*savePath)) {
+        return error("a backup (.bak) is never edited; edit the save beside it", errorCode::isBackup);
+    }
     return savePath;
 }
 
-result<folderLock> folderLock::take(fileSystem& files, const std::string& folder) {
-    auto lock = files.lockFolder(folder);
-    if (!lock && lock.err().code() == errorCode::busy) {
-        return error("another edit of a save in this folder is under way; nothing was written", errorCode::busy);
+result<folderLock> folderLock::take(fileSystem& files, const std::string& folder, std::chrono::milliseconds wait) {
+    auto lock = files.lockFolder(folder, wait);
+    if (lock) {
+        return folderLock(files, *lock);
     }
-    return folderLock(files, lock ? std::optional<fileHandle>(*lock) : std::nullopt);
+    switch (lock.err().code()) {
+    case errorCode::busy:
+        return error("another edit of a save in this folder is under way; nothing was written", errorCode::busy);
+    case errorCode::notSupported:
+        return folderLock(files, std::nullopt);
+    default:
+        // A lock that merely failed (a folder that cannot be opened, a lock
+        // service that is down) could hide another edit under way.
+        return error::wrap("cannot lock the save's folder", std::move(lock).err());
+    }
 }
 
 folderLock::folderLock(folderLock&& other) noexcept : files_(other.files_), lock_(other.lock_) { other.lock_.reset(); }
@@ -64,27 +105,64 @@ result<void> refuseReadOnly(const std::string& savePath, const fileInfo& read) {
     return success();
 }
 
-result<void> replaceUnchangedSave(fileSystem& files, const std::string& savePath, const fileInfo& read,
+result<void> replaceUnchangedSave(fileSystem& files, const std::string& savePath, const fileContents& read,
                                   std::span<const std::uint8_t> bytes) {
     auto temporary = files.createTemporary(folderOf(savePath), temporaryPrefix, temporarySuffix);
     if (!temporary) {
         return std::move(temporary).err();
     }
     cleanupGuard guard(files, temporary->path, temporary->handle);
-    // The replaced save keeps its permissions; failing to copy them is no
-    // reason to refuse the edit.
-    static_cast<void>(files.setMode(temporary->handle, read.mode & permissionBits));
+    // The replaced save keeps its owner (a save edited by an administrator
+    // stays the player's) and its permissions, the owner first since a change
+    // of owner may clear mode bits. Failing to copy either is no reason to
+    // refuse the edit.
+    static_cast<void>(files.setOwner(temporary->handle, read.info.owner, read.info.group));
+    static_cast<void>(files.setMode(temporary->handle, read.info.mode & permissionBits));
     if (auto written = writeFlushClose(files, guard, temporary->handle, bytes); !written) {
         return written;
     }
     // The game, or another program, may have saved meanwhile: replacing that
-    // would undo it.
-    auto current = files.readInfo(savePath);
+    // would undo it. Saves are small, so reading one again costs little.
+    auto current = files.readFileAndInfo(savePath);
     if (!current) {
         return error::wrap("could not replace save file", std::move(current).err());
     }
     if (!sameFileUnchanged(read, *current)) {
-        return error("the save changed while it was being edited; nothing was written");
+        return error(changedMeanwhileText);
+    }
+    if (auto replaced = files.rename(temporary->path, savePath); !replaced) {
+        return error::wrap("could not replace save file", std::move(replaced).err());
+    }
+    return success();
+}
+
+result<void> replaceMissingSave(fileSystem& files, const std::string& savePath, const fileInfo& like,
+                                std::span<const std::uint8_t> bytes, std::uint32_t mode) {
+    auto temporary = files.createTemporary(folderOf(savePath), temporaryPrefix, temporarySuffix);
+    if (!temporary) {
+        return std::move(temporary).err();
+    }
+    cleanupGuard guard(files, temporary->path, temporary->handle);
+    static_cast<void>(files.setOwner(temporary->handle, like.owner, like.group));
+    static_cast<void>(files.setMode(temporary->handle, mode & permissionBits));
+    if (auto written = writeFlushClose(files, guard, temporary->handle, bytes); !written) {
+        return written;
+    }
+    // A save that appeared meanwhile (the game saved) is not replaced.
+    auto moved = files.renameNoReplace(temporary->path, savePath);
+    if (moved) {
+        return success();
+    }
+    if (moved.err().code() == errorCode::alreadyExists) {
+        return error(changedMeanwhileText);
+    }
+    if (moved.err().code() != errorCode::notSupported) {
+        return error::wrap("could not replace save file", std::move(moved).err());
+    }
+    // Without hard links the name can only be checked just before the rename.
+    if (auto appeared = files.readInfo(savePath); appeared || appeared.err().code() != errorCode::notFound) {
+        return appeared ? error(changedMeanwhileText)
+                        : error::wrap("could not replace save file", std::move(appeared).err());
     }
     if (auto replaced = files.rename(temporary->path, savePath); !replaced) {
         return error::wrap("could not replace save file", std::move(replaced).err());

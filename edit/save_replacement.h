@@ -1,9 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "base/result.h"
 #include "platform/file_system.h"
@@ -18,17 +20,30 @@ inline constexpr const char* backupSuffix = ".bak";
 inline constexpr const char* temporaryPrefix = ".vorlitane-";
 inline constexpr const char* temporarySuffix = ".tmp";
 
-// The file that the save's path leads to once links are followed; blank
-// paths and play-by-email saves (given or linked to) are refused.
+inline constexpr std::string_view noSaveSelectedText = "please select a saved game first";
+
+// The file that the save's path leads to once links are followed (and, on
+// Windows, the name as the system reads it); blank paths, play-by-email saves
+// and backups (given or led to) are refused, a backup with errorCode::isBackup.
 result<std::string> resolveSave(const std::string& path, fileSystem& files);
+
+// A name ending in ".bak", in any case.
+bool isBackupName(std::string_view path);
+
+// How long an edit waits for another edit in the same folder to finish: a
+// player running two commands at once sees both done, while a holder that
+// hangs turns the next edit away before the player wonders.
+inline constexpr std::chrono::milliseconds folderLockWait{3000};
 
 // Keeps other edits of this program out of a folder while it lives.
 class folderLock {
 public:
-    // Fails with errorCode::busy while another edit holds the folder. Where
-    // the file system has no locks, the lock is empty and the check before
-    // the rename is all there is.
-    static result<folderLock> take(fileSystem& files, const std::string& folder);
+    // Fails with errorCode::busy when another edit still holds the folder
+    // after `wait`. Where the file system has no locks, the lock is empty and
+    // the check before the rename is all there is; any other failure to lock
+    // refuses the edit.
+    static result<folderLock> take(fileSystem& files, const std::string& folder,
+                                   std::chrono::milliseconds wait = folderLockWait);
 
     folderLock(folderLock&& other) noexcept;
     folderLock(const folderLock&) = delete;
@@ -48,10 +63,17 @@ private:
 result<void> refuseReadOnly(const std::string& savePath, const fileInfo& read);
 
 // Replaces the save at `savePath` with `bytes` through a flushed temporary
-// file in its folder, keeping its permissions, but only while it is still
-// the file that `read` describes (same identity, size and time).
-result<void> replaceUnchangedSave(fileSystem& files, const std::string& savePath, const fileInfo& read,
+// file in its folder, keeping its permissions and, where the process may, its
+// owner and group, but only while it is still the file that was `read`, with
+// the same bytes.
+result<void> replaceUnchangedSave(fileSystem& files, const std::string& savePath, const fileContents& read,
                                   std::span<const std::uint8_t> bytes);
+
+// Puts `bytes` at `savePath` where no save is, through a flushed temporary
+// file, only while the name is still free. The new file gets `like`'s owner
+// and group where the process may, and `mode`.
+result<void> replaceMissingSave(fileSystem& files, const std::string& savePath, const fileInfo& like,
+                                std::span<const std::uint8_t> bytes, std::uint32_t mode);
 
 // Replaces whatever is at `path` with `bytes` through a flushed temporary file
 // in the same folder, so that `path` is the old file or the new one in full.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -34,6 +35,9 @@ struct fileInfo {
     // Last modification, in the platform's own unit (nanoseconds on POSIX,
     // 100 nanoseconds on Windows): only for comparing two readings.
     std::int64_t modified = 0;
+    // Owner and group (POSIX user and group ids); 0 on Windows.
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
 
     friend bool operator==(const fileInfo&, const fileInfo&) = default;
 };
@@ -90,15 +94,20 @@ public:
     // `path` itself, unchanged, when it names no link.
     virtual result<std::string> followLinks(const std::string& path) = 0;
     // Keeps other editors of this program out of `folder` until the handle is
-    // closed: a second lock fails with errorCode::busy. notSupported where the
-    // file system has no locks.
-    virtual result<fileHandle> lockFolder(const std::string& folder) = 0;
+    // closed. While another holds it, waits up to `wait` for it, then fails
+    // with errorCode::busy. notSupported only where the file system has no
+    // locks; any other failure is an error of its own.
+    virtual result<fileHandle> lockFolder(const std::string& folder, std::chrono::milliseconds wait) = 0;
     // Write-only, new: fails with alreadyExists when anything has the name.
     virtual result<fileHandle> createExclusive(const std::string& path, std::uint32_t mode) = 0;
     // A new file named prefix + random + suffix in `folder`, read-write, mode 0600.
     virtual result<temporaryFile> createTemporary(const std::string& folder, const std::string& prefix,
                                                   const std::string& suffix) = 0;
     virtual result<void> setMode(fileHandle file, std::uint32_t mode) = 0;
+    // Gives an open file the owner and group of fileInfo. Only a privileged
+    // process may give a file away; others fail with accessDenied. Windows
+    // keeps no such ids here: succeeds and changes nothing.
+    virtual result<void> setOwner(fileHandle file, std::uint32_t owner, std::uint32_t group) = 0;
     virtual result<void> write(fileHandle file, std::span<const std::uint8_t> bytes) = 0;
     virtual result<void> flush(fileHandle file) = 0;
     virtual result<void> close(fileHandle file) = 0;

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "base/path.h"
@@ -52,6 +54,23 @@ errorCode linkCodeOf(int number) {
         return codeOf(number);
     }
 }
+
+// flock() fails with these where the file system has no locks at all. Other
+// failures, ENOLCK ("no locks available") among them, are not taken for that.
+errorCode lockCodeOf(int number) {
+    switch (number) {
+    case ENOTSUP:
+#if EOPNOTSUPP != ENOTSUP
+    case EOPNOTSUPP:
+#endif
+    case ENOSYS:
+        return errorCode::notSupported;
+    default:
+        return codeOf(number);
+    }
+}
+
+constexpr std::chrono::milliseconds lockRetryPause{5};
 
 // "<operation> <subject>: <system message>"
 error systemError(std::string_view operation, std::string_view subject, int number, errorCode code) {
@@ -107,6 +126,8 @@ fileInfo infoOf(const struct stat& info) {
         fileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)},
         static_cast<std::uint64_t>(info.st_size),
         static_cast<std::int64_t>(modified.tv_sec) * 1000000000 + static_cast<std::int64_t>(modified.tv_nsec),
+        static_cast<std::uint32_t>(info.st_uid),
+        static_cast<std::uint32_t>(info.st_gid),
     };
 }
 
@@ -140,12 +161,14 @@ public:
         const int descriptor =
             retryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
         if (descriptor < 0) {
-            return systemError("open", path, errno);
+            const int number = errno;
+            return systemError("open", path, number);
         }
         descriptorOwner owner(descriptor);
         struct stat status {};
         if (::fstat(descriptor, &status) != 0) {
-            return systemError("stat", path, errno);
+            const int number = errno;
+            return systemError("stat", path, number);
         }
         if (S_ISDIR(status.st_mode)) {
             return systemError("read", path, EISDIR);  // not every system refuses read() on a folder
@@ -172,7 +195,8 @@ public:
                 if (errno == EINTR) {
                     continue;
                 }
-                return systemError("read", path, errno);
+                const int number = errno;
+                return systemError("read", path, number);
             }
             if (count == 0) {
                 break;
@@ -188,7 +212,8 @@ public:
     result<fileInfo> readInfo(const std::string& path) override {
         struct stat info {};
         if (::stat(path.c_str(), &info) != 0) {
-            return systemError("stat", path, errno);
+            const int number = errno;
+            return systemError("stat", path, number);
         }
         return infoOf(info);
     }
@@ -200,22 +225,31 @@ public:
         }
         const std::unique_ptr<char, decltype(&std::free)> target(::realpath(path.c_str(), nullptr), &std::free);
         if (!target) {
-            return systemError("follow link", path, errno);
+            const int number = errno;
+            return systemError("follow link", path, number);
         }
         return std::string(target.get());
     }
 
-    result<fileHandle> lockFolder(const std::string& folder) override {
+    result<fileHandle> lockFolder(const std::string& folder, std::chrono::milliseconds wait) override {
         const int descriptor =
             retryInterrupted([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
         if (descriptor < 0) {
-            return systemError("open", folder, errno);
-        }
-        if (retryInterrupted([&] { return ::flock(descriptor, LOCK_EX | LOCK_NB); }) != 0) {
             const int number = errno;
-            ::close(descriptor);
-            return systemError("lock", folder, number,
-                               number == EWOULDBLOCK ? errorCode::busy : errorCode::notSupported);
+            return systemError("open", folder, number);
+        }
+        // flock cannot wait for a limited time: try again every few
+        // milliseconds until the holder lets go or the time is up.
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        while (retryInterrupted([&] { return ::flock(descriptor, LOCK_EX | LOCK_NB); }) != 0) {
+            const int number = errno;
+            const bool held = number == EWOULDBLOCK;
+            const auto now = std::chrono::steady_clock::now();
+            if (!held || now >= deadline) {
+                ::close(descriptor);
+                return systemError("lock", folder, number, held ? errorCode::busy : lockCodeOf(number));
+            }
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(lockRetryPause, deadline - now));
         }
         openFiles_.remember(fileHandle{descriptor}, folder);
         return fileHandle{descriptor};
@@ -233,7 +267,18 @@ public:
 
     result<void> setMode(fileHandle file, std::uint32_t mode) override {
         if (retryInterrupted([&] { return ::fchmod(descriptorOf(file), static_cast<mode_t>(mode & 07777)); }) != 0) {
-            return systemError("chmod", pathOf(file), errno);
+            const int number = errno;
+            return systemError("chmod", pathOf(file), number);
+        }
+        return success();
+    }
+
+    result<void> setOwner(fileHandle file, std::uint32_t owner, std::uint32_t group) override {
+        if (retryInterrupted([&] {
+                return ::fchown(descriptorOf(file), static_cast<uid_t>(owner), static_cast<gid_t>(group));
+            }) != 0) {
+            const int number = errno;
+            return systemError("chown", pathOf(file), number);
         }
         return success();
     }
@@ -245,7 +290,8 @@ public:
                 if (errno == EINTR) {
                     continue;
                 }
-                return systemError("write", pathOf(file), errno);
+                const int number = errno;
+                return systemError("write", pathOf(file), number);
             }
             if (count == 0) {
                 return systemError("write", pathOf(file), ENOSPC);  // no progress and no reason given
@@ -257,7 +303,8 @@ public:
 
     result<void> flush(fileHandle file) override {
         if (syncToDisk(descriptorOf(file)) != 0) {
-            return systemError("fsync", pathOf(file), errno);
+            const int number = errno;
+            return systemError("fsync", pathOf(file), number);
         }
         return success();
     }
@@ -267,14 +314,16 @@ public:
         openFiles_.forget(file);
         // After EINTR the descriptor is gone on Linux; retrying could close another file.
         if (::close(descriptorOf(file)) != 0 && errno != EINTR) {
-            return systemError("close", path, errno);
+            const int number = errno;
+            return systemError("close", path, number);
         }
         return success();
     }
 
     result<void> rename(const std::string& from, const std::string& to) override {
         if (::rename(from.c_str(), to.c_str()) != 0) {
-            return systemError("rename", from + " to " + to, errno);
+            const int number = errno;
+            return systemError("rename", from + " to " + to, number);
         }
         syncFolderOf(to);
         return success();
@@ -295,7 +344,8 @@ public:
 
     result<void> remove(const std::string& path) override {
         if (::unlink(path.c_str()) != 0) {
-            return systemError("unlink", path, errno);
+            const int number = errno;
+            return systemError("unlink", path, number);
         }
         return success();
     }
@@ -303,7 +353,8 @@ public:
     result<std::vector<folderEntry>> listFolder(const std::string& folder) override {
         DIR* listing = ::opendir(folder.c_str());
         if (listing == nullptr) {
-            return systemError("open folder", folder, errno);
+            const int number = errno;
+            return systemError("open folder", folder, number);
         }
         std::vector<folderEntry> entries;
         for (;;) {
@@ -334,7 +385,8 @@ private:
             return ::open(path.c_str(), access | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode & 07777));
         });
         if (descriptor < 0) {
-            return systemError("create", path, errno);
+            const int number = errno;
+            return systemError("create", path, number);
         }
         openFiles_.remember(fileHandle{descriptor}, path);
         return fileHandle{descriptor};

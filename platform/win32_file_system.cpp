@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <string>
 #include <string_view>
@@ -131,6 +132,30 @@ std::wstring withoutLongPathPrefix(std::wstring path) {
     return path;
 }
 
+// `path` when the system opens it under that very name; otherwise the full
+// path that GetFullPathNameW makes of it, which is what the system opens.
+result<std::string> asTheSystemReadsIt(const std::string& path) {
+    const std::wstring wide = widePath(path);
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0) {
+            const DWORD number = GetLastError();
+            return systemError("open", path, number);
+        }
+        if (length < full.size()) {
+            full.resize(length);
+            break;
+        }
+        full.resize(length);
+    }
+    std::string resolved = fromUtf16(std::wstring_view(full));
+    if (isDriveRelative(path) || lastPathElement(resolved) != lastPathElement(path)) {
+        return resolved;
+    }
+    return path;
+}
+
 class win32FileSystem final : public fileSystem {
 public:
     result<fileContents> readFileAndInfo(const std::string& path) override {
@@ -139,7 +164,8 @@ public:
             CreateFileW(widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
-            return systemError("open", path, GetLastError());
+            const DWORD number = GetLastError();
+            return systemError("open", path, number);
         }
         handleOwner owner(file);
         // Consoles, pipes and devices (CON, NUL, COM1) could block or never end.
@@ -148,7 +174,8 @@ public:
         }
         BY_HANDLE_FILE_INFORMATION data{};
         if (!GetFileInformationByHandle(file, &data)) {
-            return systemError("read", path, GetLastError());
+            const DWORD number = GetLastError();
+            return systemError("read", path, number);
         }
         const fileInfo info = infoOf(data);
         if (info.size > largestReadableFile) {
@@ -168,7 +195,8 @@ public:
             const auto wanted = static_cast<DWORD>(std::min(bytes.size() - filled, largestTransfer));
             DWORD count = 0;
             if (!ReadFile(file, bytes.data() + filled, wanted, &count, nullptr)) {
-                return systemError("read", path, GetLastError());
+                const DWORD number = GetLastError();
+                return systemError("read", path, number);
             }
             if (count == 0) {
                 break;
@@ -184,26 +212,33 @@ public:
     result<fileInfo> readInfo(const std::string& path) override {
         const HANDLE file = openForInformation(path);
         if (file == INVALID_HANDLE_VALUE) {
-            return systemError("get attributes of", path, GetLastError());
+            const DWORD number = GetLastError();
+            return systemError("get attributes of", path, number);
         }
         handleOwner owner(file);
         BY_HANDLE_FILE_INFORMATION data{};
         if (!GetFileInformationByHandle(file, &data)) {
-            return systemError("get attributes of", path, GetLastError());
+            const DWORD number = GetLastError();
+            return systemError("get attributes of", path, number);
         }
         return infoOf(data);
     }
 
-    // Only a name that is itself a link (a reparse point) is resolved, so
-    // that every other path stays exactly as the user gave it.
+    // A name that is itself a link (a reparse point) is resolved to the file
+    // it leads to. Any other path stays exactly as the user gave it, unless
+    // the system reads it otherwise: a drive-relative path (C:GAME.SV0) is
+    // made whole, and trailing dots and blanks are trimmed ("GAME.SV1." opens
+    // GAME.SV1), so that the lock, the temporary file and the backup belong
+    // to the file really opened.
     result<std::string> followLinks(const std::string& path) override {
         const DWORD attributes = GetFileAttributesW(widePath(path).c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-            return path;
+            return asTheSystemReadsIt(path);
         }
         const HANDLE file = openForInformation(path);
         if (file == INVALID_HANDLE_VALUE) {
-            return systemError("follow link", path, GetLastError());
+            const DWORD number = GetLastError();
+            return systemError("follow link", path, number);
         }
         handleOwner owner(file);
         std::wstring target(MAX_PATH, L'\0');
@@ -211,7 +246,8 @@ public:
             const DWORD length = GetFinalPathNameByHandleW(file, target.data(), static_cast<DWORD>(target.size()),
                                                            FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
             if (length == 0) {
-                return systemError("follow link", path, GetLastError());
+                const DWORD number = GetLastError();
+                return systemError("follow link", path, number);
             }
             if (length < target.size()) {
                 target.resize(length);
@@ -224,10 +260,11 @@ public:
     // A named mutex per folder, named after the folder's identity so that
     // every spelling of its path meets the same one. Another process's lock
     // is released when that process ends, however it ends.
-    result<fileHandle> lockFolder(const std::string& folder) override {
+    result<fileHandle> lockFolder(const std::string& folder, std::chrono::milliseconds wait) override {
         const HANDLE folderHandle = openForInformation(folder);
         if (folderHandle == INVALID_HANDLE_VALUE) {
-            return systemError("open", folder, GetLastError());
+            const DWORD number = GetLastError();
+            return systemError("open", folder, number);
         }
         BY_HANDLE_FILE_INFORMATION data{};
         const bool known = GetFileInformationByHandle(folderHandle, &data) != 0;
@@ -241,9 +278,18 @@ public:
             L"Local\\vorlitane-edit-" + std::to_wstring(identity.volume) + L"-" + std::to_wstring(identity.index);
         const HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
         if (mutex == nullptr) {
-            return systemError("lock", folder, GetLastError());
+            const DWORD number = GetLastError();
+            return systemError("lock", folder, number);
         }
-        const DWORD waited = WaitForSingleObject(mutex, 0);
+        const auto limit =
+            static_cast<DWORD>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, INFINITE - 1));
+        const DWORD waited = WaitForSingleObject(mutex, limit);
+        if (waited == WAIT_FAILED) {
+            const DWORD failure = GetLastError();
+            CloseHandle(mutex);
+            return systemError("lock", folder, failure);
+        }
+        // An abandoned mutex is ours: its holder ended without releasing it.
         if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
             CloseHandle(mutex);
             return error("lock " + folder + ": another program is editing in this folder", errorCode::busy);
@@ -273,7 +319,8 @@ public:
     result<void> setMode(fileHandle file, std::uint32_t mode) override {
         FILE_BASIC_INFO current{};
         if (!GetFileInformationByHandleEx(handleOf(file), FileBasicInfo, &current, sizeof current)) {
-            return systemError("get attributes of", pathOf(file), GetLastError());
+            const DWORD number = GetLastError();
+            return systemError("get attributes of", pathOf(file), number);
         }
         DWORD attributes = current.FileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL);
         attributes = (mode & ownerWrite) != 0 ? attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)
@@ -287,17 +334,23 @@ public:
         FILE_BASIC_INFO change{};  // times of 0 stay as they are
         change.FileAttributes = attributes;
         if (!SetFileInformationByHandle(handleOf(file), FileBasicInfo, &change, sizeof change)) {
-            return systemError("set attributes of", pathOf(file), GetLastError());
+            const DWORD number = GetLastError();
+            return systemError("set attributes of", pathOf(file), number);
         }
         return success();
     }
+
+    // A new file belongs to whoever creates it; giving it away takes
+    // privileges and security descriptors that an editor has no business with.
+    result<void> setOwner(fileHandle, std::uint32_t, std::uint32_t) override { return success(); }
 
     result<void> write(fileHandle file, std::span<const std::uint8_t> bytes) override {
         while (!bytes.empty()) {
             const auto wanted = static_cast<DWORD>(std::min(bytes.size(), largestTransfer));
             DWORD count = 0;
             if (!WriteFile(handleOf(file), bytes.data(), wanted, &count, nullptr)) {
-                return systemError("write", pathOf(file), GetLastError());
+                const DWORD number = GetLastError();
+                return systemError("write", pathOf(file), number);
             }
             if (count == 0) {
                 return systemError("write", pathOf(file), ERROR_DISK_FULL);  // no progress and no reason given
@@ -309,7 +362,8 @@ public:
 
     result<void> flush(fileHandle file) override {
         if (!FlushFileBuffers(handleOf(file))) {
-            return systemError("flush", pathOf(file), GetLastError());
+            const DWORD number = GetLastError();
+            return systemError("flush", pathOf(file), number);
         }
         return success();
     }
@@ -321,7 +375,8 @@ public:
             ReleaseMutex(handleOf(file));
         }
         if (!CloseHandle(handleOf(file))) {
-            return systemError("close", path, GetLastError());
+            const DWORD number = GetLastError();
+            return systemError("close", path, number);
         }
         return success();
     }
@@ -341,7 +396,8 @@ public:
             }
         }
         if (!MoveFileExW(wideFrom.c_str(), widePath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            return systemError("rename", from + " to " + to, GetLastError());
+            const DWORD number = GetLastError();
+            return systemError("rename", from + " to " + to, number);
         }
         return success();
     }
@@ -349,7 +405,8 @@ public:
     // Without MOVEFILE_REPLACE_EXISTING the move is atomic and never replaces.
     result<void> renameNoReplace(const std::string& from, const std::string& to) override {
         if (!MoveFileExW(widePath(from).c_str(), widePath(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
-            return systemError("rename", from + " to " + to, GetLastError());
+            const DWORD number = GetLastError();
+            return systemError("rename", from + " to " + to, number);
         }
         return success();
     }
@@ -381,7 +438,8 @@ public:
         const HANDLE search = FindFirstFileExW(widePath(joinPath(folder, "*")).c_str(), FindExInfoBasic, &found,
                                                FindExSearchNameMatch, nullptr, 0);
         if (search == INVALID_HANDLE_VALUE) {
-            return systemError("open folder", folder, GetLastError());
+            const DWORD number = GetLastError();
+            return systemError("open folder", folder, number);
         }
         std::vector<folderEntry> entries;
         DWORD failure = ERROR_NO_MORE_FILES;
@@ -407,7 +465,8 @@ private:
         const HANDLE file =
             CreateFileW(widePath(path).c_str(), access, FILE_SHARE_READ, nullptr, CREATE_NEW, attributes, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
-            return systemError("create", path, GetLastError());
+            const DWORD number = GetLastError();
+            return systemError("create", path, number);
         }
         const fileHandle handle{reinterpret_cast<std::intptr_t>(file)};
         openFiles_.remember(handle, path);

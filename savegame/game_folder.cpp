@@ -46,6 +46,16 @@ result<std::optional<std::string>> findAnyCase(const std::string& folder, const 
     return std::optional<std::string>(found.front());
 }
 
+// Why `folder` offers no equipment file: a folder under its name is named as
+// such, rather than reported missing.
+error noEquipmentFile(const std::string& folder, const std::vector<folderEntry>& entries, error otherwise) {
+    const auto asFolder = findAnyCase(folder, entries, "PANZEQUP.EQP", true);
+    if (asFolder && *asFolder) {
+        return error(**asFolder + " is a folder, not the game's equipment file");
+    }
+    return otherwise;
+}
+
 result<std::vector<std::uint8_t>> readChecked(fileSystem& files, const std::string& path) {
     auto bytes = files.readFile(path);
     if (!bytes) {
@@ -99,7 +109,8 @@ result<gameFolder> readGameFolder(const std::string& folder, fileSystem& files) 
             return std::move(dat).err();
         }
         if (!*dat) {
-            return error("no PANZEQUP.EQP and no DAT folder in " + folder + " (any letter case)");
+            return noEquipmentFile(folder, *entries,
+                                   error("no PANZEQUP.EQP and no DAT folder in " + folder + " (any letter case)"));
         }
         dataFolder = **dat;
         entries = files.listFolder(dataFolder);
@@ -111,7 +122,7 @@ result<gameFolder> readGameFolder(const std::string& folder, fileSystem& files) 
             return std::move(equipment).err();
         }
         if (!*equipment) {
-            return missingFile("PANZEQUP.EQP", dataFolder);
+            return noEquipmentFile(dataFolder, *entries, missingFile("PANZEQUP.EQP", dataFolder));
         }
     }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "edit/edit_file.h"
+#include "edit/save_replacement.h"
 #include "report/reports.h"
 #include "window/control_ids.h"
 
@@ -51,6 +52,12 @@ void editor::browse() {
         screen_.errorBox(fileSelectionFailedText(choice.dialogError));
         return;
     }
+    // The dialog's GAME.SV* lists the backups too; the edit would refuse one,
+    // so it is not taken as the selection.
+    if (const auto save = resolveSave(choice.path, files_); !save && save.err().code() == errorCode::isBackup) {
+        screen_.errorBox(std::string(backupChosenText));
+        return;
+    }
     const auto summary = inspectSave(choice.path, files_, data_);
     if (!summary) {
         screen_.errorBox(std::string(readFailedText) + summary.err().text());
@@ -73,7 +80,10 @@ void editor::executeAction(int controlId) {
     }
     const auto outcome = editSave(selectedPath_, command->action, files_, data_);
     if (!outcome) {
-        screen_.errorBox(std::string(editFailedText) + outcome.err().text());
+        // The selection may have become a backup since (a link changed).
+        screen_.errorBox(outcome.err().code() == errorCode::isBackup
+                             ? std::string(backupChosenText)
+                             : std::string(editFailedText) + outcome.err().text());
         return;
     }
     if (outcome->changes == 0) {

@@ -19,6 +19,9 @@ inline constexpr std::string_view noSelectionText = "Select a saved game first u
 inline constexpr std::string_view readFailedText = "Could not read this save file:\n";
 inline constexpr std::string_view editFailedText = "Could not edit the saved game:\n";
 inline constexpr std::string_view noChangesStatusText = "No changes needed; the save is already set.";
+inline constexpr std::string_view backupChosenText =
+    "This file is the backup the editor keeps of a save (.bak), and it is never edited.\n"
+    "Choose the save beside it; the backup stays as it is.";
 
 // An edit button and the action it runs; the box after the edit shows the
 // action's report (report/reports.h).

@@ -29,6 +29,17 @@ TEST(Path, FolderOfAPath) {
     EXPECT_EQ(joinPath("/", "x.tmp"), "/x.tmp");
 }
 
+TEST(Path, DriveRelativeIsADriveLetterAndAColonWithoutASeparator) {
+    EXPECT_TRUE(isDriveRelative("C:GAME.SV0"));
+    EXPECT_TRUE(isDriveRelative("z:saves\\GAME.SV0"));
+    EXPECT_TRUE(isDriveRelative("C:"));
+    EXPECT_FALSE(isDriveRelative("C:\\GAME.SV0"));
+    EXPECT_FALSE(isDriveRelative("C:/GAME.SV0"));
+    EXPECT_FALSE(isDriveRelative("GAME.SV0"));
+    EXPECT_FALSE(isDriveRelative("1:GAME.SV0"));
+    EXPECT_FALSE(isDriveRelative("\\\\server\\share\\GAME.SV0"));
+}
+
 TEST(Path, TrimAndUpperCase) {
     EXPECT_EQ(trimWhiteSpace("   "), "");
     EXPECT_EQ(trimWhiteSpace("\t GAME.SV1 \r\n"), "GAME.SV1");

@@ -20,6 +20,7 @@ TEST(jsonStringTest, escapesControlsAndReplacesWhatIsNotUtf8) {
         {"GAME.SV1", "\"GAME.SV1\""},
         {"a\"b\\c", "\"a\\\"b\\\\c\""},
         {std::string("\x00\x01\x1f\x7f\n\t", 6), "\"\\u0000\\u0001\\u001f\\u007f\\n\\t\""},
+        {"\xC2\x80\xC2\x9B\xC2\x9F\xC2\xA0", "\"\\u0080\\u009b\\u009f\xC2\xA0\""},  // C1 controls, then NBSP
         {"Spielst\xC3\xA4nde \xE2\x82\xAC \xF0\x9F\x98\x80", "\"Spielst\xC3\xA4nde \xE2\x82\xAC \xF0\x9F\x98\x80\""},
         {"\xFF", "\"" + replacement + "\""},
         {"\xC3", "\"" + replacement + "\""},                                                        // cut short

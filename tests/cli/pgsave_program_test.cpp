@@ -3,7 +3,13 @@
 // comes back. Native only (POSIX process start).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <string>
@@ -16,6 +22,8 @@
 #include "support/program_start.h"
 #include "support/save_builder.h"
 #include "support/scratch_folder.h"
+
+extern char** environ;
 
 namespace vorlitane {
 namespace {
@@ -102,6 +110,93 @@ TEST(pgsaveProgram, aFullStandardOutputFailsTheRun) {
     const programRun run = runProgram({"--version"}, "/dev/full");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "pgsave: cannot write the output\n");
+}
+
+// `pgsave heal-10 A B C | head -1`: the reader goes away, yet every save is
+// edited, and the lost output fails the run as a full disk does. The program
+// starts with SIGPIPE at its default, as from a shell.
+TEST(pgsaveProgram, aClosedPipeEndsNoBatch) {
+    gameData& data = builtinGameData();
+    ASSERT_TRUE(data.loadEquipment());
+    const auto limits = data.loadScenario(1);
+    ASSERT_TRUE(limits);
+    testing::saveBuilder save;
+    save.scenario(1).turnsLeft(static_cast<std::uint8_t>(limits->turnLimit));
+    save.unitAt(1, {.typeID = 5, .strength = 4});
+    const testing::scratchFolder folder("pipe");
+    std::vector<std::string> args{"heal-10"};
+    for (const char* name : {"A.SV1", "B.SV1", "C.SV1"}) {
+        folder.write(name, save.bytes());
+        args.push_back(folder.at(name));
+    }
+    std::vector<char*> argv{const_cast<char*>(PGSAVE_PROGRAM)};
+    for (std::string& argument : args) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);  // no reader, from the start
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+    const std::string errors = folder.at("err");
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, PGSAVE_PROGRAM, &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(ends[1]);
+    ASSERT_EQ(spawned, 0);
+    int waitStatus = 0;
+    ASSERT_EQ(::waitpid(child, &waitStatus, 0), child);
+
+    ASSERT_TRUE(WIFEXITED(waitStatus)) << "ended by signal " << WTERMSIG(waitStatus);
+    EXPECT_EQ(WEXITSTATUS(waitStatus), 1);
+    EXPECT_EQ(text(folder.read("err")), "pgsave: cannot write the output\n");
+    for (const char* name : {"A.SV1", "B.SV1", "C.SV1"}) {
+        EXPECT_EQ(folder.read(name).at(save.recordOffset(1) + layout::strengthByte), 10) << name;
+        EXPECT_EQ(folder.read(std::string(name) + ".bak"), save.bytes()) << name;
+    }
+}
+
+// Control bytes in a name reach the terminal escaped, and a line break in a
+// name splits no line.
+TEST(pgsaveProgram, controlBytesInNamesArePrintedEscaped) {
+    gameData& data = builtinGameData();
+    ASSERT_TRUE(data.loadEquipment());
+    const auto limits = data.loadScenario(1);
+    ASSERT_TRUE(limits);
+    testing::saveBuilder save;
+    save.scenario(1).turnsLeft(static_cast<std::uint8_t>(limits->turnLimit));
+    save.unitAt(1, {.typeID = 5, .strength = 4});
+    const testing::scratchFolder folder("names");
+    const std::string name = "GAME\x1b[2J\nX.SV1";
+    folder.write(name, save.bytes());
+    const std::string escaped = folder.at("GAME\\x1b[2J\\nX.SV1");
+
+    const programRun edit = runProgram({"heal-10", folder.at(name), folder.at("NO\tSUCH.SV1")});
+    const programRun restore = runProgram({"restore", folder.at(name)});
+
+    EXPECT_EQ(edit.status, 1);
+    EXPECT_EQ(edit.out,
+              escaped + ": Units restored to strength 10 (1 units). Original backup: GAME\\x1b[2J X.SV1.bak\n");
+    EXPECT_EQ(edit.err.rfind("pgsave: " + folder.at("NO\\tSUCH.SV1") + ": cannot open saved game: open " +
+                                 folder.at("NO\\tSUCH.SV1") + ": ",
+                             0),
+              0u)
+        << edit.err;
+    EXPECT_EQ(std::count(edit.err.begin(), edit.err.end(), '\n'), 1) << edit.err;
+    EXPECT_EQ(restore.status, 0) << restore.err;
+    EXPECT_EQ(restore.out, escaped + ": Restored from GAME\\x1b[2J\\nX.SV1.bak.\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// Two pgsave processes editing one save at the same moment, over and over:
-// every edit reported as done is in the save afterwards, the save is whole,
-// and the backup is the save as it was. Native only (POSIX processes).
+// pgsave processes editing saves of one folder at the same moment, over and
+// over: each waits for the folder's lock in turn, every edit is in the save
+// afterwards, the save is whole, and the backup is the save as it was. Native
+// only (POSIX processes).
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -9,11 +10,14 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "edit/edit_actions.h"
+#include "edit/save_replacement.h"
+#include "platform/file_system.h"
 #include "savegame/game_data.h"
 #include "savegame/save_layout.h"
 #include "support/program_start.h"
@@ -54,56 +58,132 @@ int finish(pid_t child, std::chrono::steady_clock::time_point limit) {
 
 std::string text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-TEST(pgsaveRace, noEditReportedAsDoneIsLost) {
-    gameData& data = builtinGameData();
-    ASSERT_TRUE(data.loadEquipment());
-    const auto limits = data.loadScenario(1);
-    ASSERT_TRUE(limits);
-    testing::saveBuilder builder;
-    builder.scenario(1).turnsLeft(static_cast<std::uint8_t>(limits->turnLimit)).prestige(1234);
-    builder.unitAt(1, {.typeID = 5, .strength = 4});
-    const std::vector<std::uint8_t> original = builder.bytes();
-    const testing::scratchFolder folder("race");
+bool stillRunning(pid_t child) {
+    int waitStatus = 0;
+    return ::waitpid(child, &waitStatus, WNOHANG) == 0;
+}
 
-    int bothDone = 0;
+const char* const lockText = "another edit of a save in this folder is under way; nothing was written";
+
+class pgsaveRace : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gameData& data = builtinGameData();
+        ASSERT_TRUE(data.loadEquipment());
+        const auto limits = data.loadScenario(1);
+        ASSERT_TRUE(limits);
+        testing::saveBuilder builder;
+        builder.scenario(1).turnsLeft(static_cast<std::uint8_t>(limits->turnLimit)).prestige(1234);
+        builder.unitAt(1, {.typeID = 5, .strength = 4});
+        original_ = builder.bytes();
+    }
+
+    std::vector<std::uint8_t> original_;
+    const testing::scratchFolder folder_{"race"};
+};
+
+// Two edits of one save, or of two saves in one folder, started at once while
+// the folder is locked: both wait, each gets its turn once the lock is let go,
+// and both edits are in the saves afterwards. A round counts as contended when
+// both were still waiting at the release; some rounds must be.
+TEST_F(pgsaveRace, editsStartedTogetherWaitTheirTurnAndBothAreDone) {
+    gameData& data = builtinGameData();
+    for (const bool oneSave : {true, false}) {
+        SCOPED_TRACE(oneSave ? "one save" : "two saves in one folder");
+        const std::array<std::string, 2> saves = {"GAME.SV1", oneSave ? "GAME.SV1" : "GAME.SV2"};
+        int contended = 0;
+        for (int round = 0; round < rounds; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            for (const std::string& save : saves) {
+                folder_.write(save, original_);
+                std::filesystem::remove(testing::nativePath(folder_.at(save + ".bak")));
+            }
+            std::array<racer, 2> racers{{{"heal-10", actionHealToTen}, {"set-prestige", actionSetPrestige}}};
+            auto held = systemFileSystem().lockFolder(folder_.path(), 0ms);
+            ASSERT_TRUE(held.ok()) << held.err().text();
+            for (std::size_t i = 0; i < racers.size(); ++i) {
+                racers[i].process =
+                    start(racers[i].action, folder_.at(saves[i]), folder_.at("err" + std::to_string(i)));
+                ASSERT_NE(racers[i].process, 0);
+            }
+            std::this_thread::sleep_for(30ms);
+            const bool bothWaiting = stillRunning(racers[0].process) && stillRunning(racers[1].process);
+            EXPECT_EQ(folder_.read(saves[0]), original_) << "an edit went past a held lock";
+            ASSERT_TRUE(systemFileSystem().close(*held).ok());
+            const auto limit = std::chrono::steady_clock::now() + 20s;
+            for (racer& r : racers) {
+                r.status = finish(r.process, limit);
+            }
+            contended += bothWaiting ? 1 : 0;
+
+            std::array<std::vector<std::uint8_t>, 2> expected = {original_, original_};
+            for (std::size_t i = 0; i < racers.size(); ++i) {
+                ASSERT_EQ(racers[i].status, 0)
+                    << racers[i].action << ": " << text(folder_.read("err" + std::to_string(i)));
+                auto& into = expected[oneSave ? 0 : i];
+                auto edited = transformSave(into, racers[i].applies, data);
+                ASSERT_TRUE(edited.ok());
+                into = edited->bytes;
+            }
+            EXPECT_EQ(folder_.read(saves[0]), expected[0]);
+            EXPECT_EQ(folder_.read(saves[0] + ".bak"), original_);
+            if (!oneSave) {
+                EXPECT_EQ(folder_.read(saves[1]), expected[1]);
+                EXPECT_EQ(folder_.read(saves[1] + ".bak"), original_);
+            }
+        }
+        std::printf("%s: both edits were waiting on the lock when it was let go in %d of %d rounds\n",
+                    oneSave ? "one save" : "two saves", contended, rounds);
+        EXPECT_GT(contended, 0) << "the processes never contended";
+    }
+}
+
+// Two pgsave processes on one save at the same moment, with nothing staged:
+// both wait their turn, so both edits are done every time.
+TEST_F(pgsaveRace, noEditReportedAsDoneIsLost) {
+    gameData& data = builtinGameData();
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        folder.write("GAME.SV1", original);
-        std::filesystem::remove(testing::nativePath(folder.at("GAME.SV1.bak")));
+        folder_.write("GAME.SV1", original_);
+        std::filesystem::remove(testing::nativePath(folder_.at("GAME.SV1.bak")));
         std::array<racer, 2> racers{{{"heal-10", actionHealToTen}, {"set-prestige", actionSetPrestige}}};
         for (std::size_t i = 0; i < racers.size(); ++i) {
-            racers[i].process = start(racers[i].action, folder.at("GAME.SV1"), folder.at("err" + std::to_string(i)));
+            racers[i].process = start(racers[i].action, folder_.at("GAME.SV1"), folder_.at("err" + std::to_string(i)));
         }
         const auto limit = std::chrono::steady_clock::now() + 20s;
         for (racer& r : racers) {
             ASSERT_NE(r.process, 0);
             r.status = finish(r.process, limit);
         }
-
-        // The save holds exactly the edits reported as done, in either order.
-        std::vector<std::uint8_t> expected = original;
-        int done = 0;
+        std::vector<std::uint8_t> expected = original_;
         for (std::size_t i = 0; i < racers.size(); ++i) {
-            const racer& r = racers[i];
-            ASSERT_TRUE(r.status == 0 || r.status == 1) << r.action << " ended with " << r.status;
-            if (r.status == 0) {
-                auto edited = transformSave(expected, r.applies, data);
-                ASSERT_TRUE(edited.ok());
-                expected = edited->bytes;
-                ++done;
-            } else {
-                EXPECT_NE(text(folder.read("err" + std::to_string(i))), "") << r.action << " failed without a word";
-            }
+            ASSERT_EQ(racers[i].status, 0) << racers[i].action << ": " << text(folder_.read("err" + std::to_string(i)));
+            auto edited = transformSave(expected, racers[i].applies, data);
+            ASSERT_TRUE(edited.ok());
+            expected = edited->bytes;
         }
-        bothDone += done == 2 ? 1 : 0;
-        ASSERT_EQ(folder.read("GAME.SV1"), expected)
-            << "edits done: " << done << "; errors: " << text(folder.read("err0")) << text(folder.read("err1"));
-        if (done > 0) {
-            EXPECT_EQ(folder.read("GAME.SV1.bak"), original);
-        }
-        EXPECT_EQ(folder.names(), (std::vector<std::string>{"GAME.SV1", "GAME.SV1.bak", "err0", "err1"}));
+        ASSERT_EQ(folder_.read("GAME.SV1"), expected);
+        EXPECT_EQ(folder_.read("GAME.SV1.bak"), original_);
+        EXPECT_EQ(folder_.names(), (std::vector<std::string>{"GAME.SV1", "GAME.SV1.bak", "err0", "err1"}));
     }
-    std::printf("both edits done in %d of %d rounds\n", bothDone, rounds);
+}
+
+// A lock held past the wait turns the edit away with the lock's own words, and
+// nothing is written.
+TEST_F(pgsaveRace, aLockHeldPastTheWaitTurnsTheEditAway) {
+    folder_.write("GAME.SV1", original_);
+    auto held = systemFileSystem().lockFolder(folder_.path(), 0ms);
+    ASSERT_TRUE(held.ok()) << held.err().text();
+    const auto before = std::chrono::steady_clock::now();
+    const pid_t edit = start("heal-10", folder_.at("GAME.SV1"), folder_.at("err"));
+    ASSERT_NE(edit, 0);
+    EXPECT_EQ(finish(edit, before + 20s), 1);
+    EXPECT_GE(std::chrono::steady_clock::now() - before, folderLockWait);
+    ASSERT_TRUE(systemFileSystem().close(*held).ok());
+
+    EXPECT_EQ(text(folder_.read("err")), "pgsave: " + folder_.at("GAME.SV1") + ": " + lockText + "\n");
+    EXPECT_EQ(folder_.read("GAME.SV1"), original_);
+    EXPECT_EQ(folder_.names(), (std::vector<std::string>{"GAME.SV1", "err"}));
 }
 
 }  // namespace

@@ -316,12 +316,13 @@ TEST_F(pgsaveUnitsTest, aDryRunPrintsWhatTheRunThenChangesAndDiffPrintsItAgain) 
     }
 }
 
-// A revival lists the three state bytes it sets beside the strength.
+// A revival lists the three state bytes it sets beside the strength; the
+// escape byte in the name comes out escaped.
 TEST_F(pgsaveUnitsTest, theChangeLinesShowNamesWithoutControlBytes) {
     const runOutcome outcome = run({"--dry-run", "revive", save_});
 
     const auto old = [&](std::size_t byte) { return std::to_string(original_.bytes()[at(3, byte)]); };
-    const std::string unit = save_ + ": slot 3 (Opel?[31m) ";
+    const std::string unit = save_ + ": slot 3 (Opel\\x1b[31m) ";
     EXPECT_EQ(outcome.out, unit + "strength 0 -> 10\n" + unit + "byte41 " + old(41) + " -> 0\n" + unit + "byte42 " +
                                old(42) + " -> 1\n" + unit + "byte44 " + old(44) + " -> 1\n" + save_ +
                                ": Dry run: 4 changes listed, nothing written.\n");

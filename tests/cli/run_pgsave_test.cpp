@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -375,6 +376,18 @@ TEST_F(pgsaveTest, infoReportsWhatTheWindowReportsForABadSave) {
     EXPECT_EQ(absent.err.find("cannot open saved game"), std::string::npos) << absent.err;
 }
 
+// An empty name, whatever the command, is refused in one set of words.
+TEST_F(pgsaveTest, anEmptyNameIsRefusedAlikeByInfoAndTheEdits) {
+    for (const char* command : {"info", "heal-10", "restore"}) {
+        for (const std::string name : {"", "  "}) {
+            const runOutcome outcome = run({command, name});
+            EXPECT_EQ(outcome.status, 1) << command;
+            EXPECT_EQ(outcome.out, "") << command;
+            EXPECT_EQ(outcome.err, "pgsave: " + name + ": please select a saved game first\n") << command;
+        }
+    }
+}
+
 // A glob such as GAME.SV* takes the backups in; editing one would lose the
 // original it keeps.
 TEST_F(pgsaveTest, backupsAreRefusedAndTheOtherSavesEdited) {
@@ -454,6 +467,49 @@ TEST_F(pgsaveTest, aLinkedSaveIsEditedWhereItLiesAndNamed) {
               withChanges(save.bytes(), {{layout::turnsLeftOffset(save.bytes().size()), 12}}));
     EXPECT_EQ(folder_.read("real/GAME.SV1.bak"), save.bytes());
     EXPECT_FALSE(folder_.exists("game/MY.SV1.bak"));
+}
+
+// Restoring through a link puts the backup beside the file it leads to back,
+// and the line names that file.
+TEST_F(pgsaveTest, aLinkedSaveIsRestoredWhereItLiesAndNamed) {
+    const std::vector<std::uint8_t> original = baseSave().bytes();
+    const std::vector<std::uint8_t> edited = baseSave().prestige(50000).bytes();
+    std::filesystem::create_directory(testing::nativePath(folder_.at("real")));
+    std::filesystem::create_directory(testing::nativePath(folder_.at("game")));
+    folder_.write("real/GAME.SV1", edited);
+    folder_.write("real/GAME.SV1.bak", original);
+    const std::string link = folder_.at("game/MY.SV1");
+    std::filesystem::create_symlink("../real/GAME.SV1", testing::nativePath(link));
+    const std::string real =
+        testing::utf8Of(std::filesystem::canonical(testing::nativePath(folder_.at("real/GAME.SV1"))));
+
+    const runOutcome outcome = run({"restore", link});
+
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, link + " -> " + real + ": Restored from GAME.SV1.bak.\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(testing::nativePath(link)));
+    EXPECT_EQ(folder_.read("real/GAME.SV1"), original);
+    EXPECT_EQ(folder_.read("real/GAME.SV1.bak"), original);
+}
+
+// Another edit holding the folder past the wait: restore stops with the
+// lock's words and writes nothing.
+TEST_F(pgsaveTest, aRestoreWaitsForAHeldLockAndThenGivesUp) {
+    const std::vector<std::uint8_t> original = baseSave().bytes();
+    const std::vector<std::uint8_t> edited = baseSave().prestige(50000).bytes();
+    folder_.write("GAME.SV1", edited);
+    folder_.write("GAME.SV1.bak", original);
+    auto held = systemFileSystem().lockFolder(folder_.path(), std::chrono::milliseconds(0));
+    ASSERT_TRUE(held.ok()) << held.err().text();
+
+    const runOutcome outcome = run({"restore", folder_.at("GAME.SV1")});
+
+    ASSERT_TRUE(systemFileSystem().close(*held).ok());
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "pgsave: " + folder_.at("GAME.SV1") +
+                               ": another edit of a save in this folder is under way; nothing was written\n");
+    EXPECT_EQ(folder_.read("GAME.SV1"), edited);
 }
 #endif
 

@@ -41,8 +41,8 @@ public:
     result<std::string> followLinks(const std::string& path) override {
         return done("followLinks", inner_.followLinks(path));
     }
-    result<fileHandle> lockFolder(const std::string& folder) override {
-        return done("lockFolder", inner_.lockFolder(folder));
+    result<fileHandle> lockFolder(const std::string& folder, std::chrono::milliseconds wait) override {
+        return done("lockFolder", inner_.lockFolder(folder, wait));
     }
     result<fileHandle> createExclusive(const std::string& path, std::uint32_t mode) override {
         return done("createExclusive", inner_.createExclusive(path, mode));
@@ -53,6 +53,9 @@ public:
     }
     result<void> setMode(fileHandle file, std::uint32_t mode) override {
         return done("setMode", inner_.setMode(file, mode));
+    }
+    result<void> setOwner(fileHandle file, std::uint32_t owner, std::uint32_t group) override {
+        return done("setOwner", inner_.setOwner(file, owner, group));
     }
     result<void> write(fileHandle file, std::span<const std::uint8_t> bytes) override {
         return done("write", inner_.write(file, bytes));

@@ -26,6 +26,7 @@ constexpr std::uint32_t saveMode = 0640;
 // What a failure of one step of an edit must end in.
 enum class outcome {
     openError,     // "cannot open saved game: <failure>"
+    lockError,     // "cannot lock the save's folder: <failure>"
     checkError,    // "cannot check backup: <failure>"
     backupError,   // "cannot create backup: <failure>"
     unchanged,     // the failure itself
@@ -49,11 +50,12 @@ struct scenario {
 
 const std::vector<step> replaceSteps = {
     {"createTemporary", outcome::unchanged},
+    {"setOwner", outcome::ignored},
     {"setMode", outcome::ignored},
     {"write", outcome::unchanged},
     {"flush", outcome::unchanged},
     {"close", outcome::unchanged},
-    {"readInfo", outcome::replaceError},  // is the save still the file that was read?
+    {"readFile", outcome::replaceError},  // is the save still the file that was read?
     {"rename", outcome::replaceError},
     {"remove", outcome::ignored},  // the temporary name, gone already
     {"close", outcome::ignored},   // the folder's lock
@@ -61,7 +63,7 @@ const std::vector<step> replaceSteps = {
 
 std::vector<step> edit(std::vector<step> backupSteps) {
     std::vector<step> steps = {{"followLinks", outcome::openError},
-                               {"lockFolder", outcome::ignored},  // no lock: the check before the rename remains
+                               {"lockFolder", outcome::lockError},
                                {"readFile", outcome::openError},
                                {"readInfo", outcome::checkError}};
     steps.insert(steps.end(), backupSteps.begin(), backupSteps.end());
@@ -70,13 +72,9 @@ std::vector<step> edit(std::vector<step> backupSteps) {
 }
 
 const std::vector<step> linkedBackup = {
-    {"createTemporary", outcome::backupError},
-    {"setMode", outcome::ignored},
-    {"write", outcome::backupError},
-    {"flush", outcome::backupError},
-    {"close", outcome::backupError},
-    {"renameNoReplace", outcome::backupError},
-    {"remove", outcome::ignored},
+    {"createTemporary", outcome::backupError}, {"setOwner", outcome::ignored},  {"setMode", outcome::ignored},
+    {"write", outcome::backupError},           {"flush", outcome::backupError}, {"close", outcome::backupError},
+    {"renameNoReplace", outcome::backupError}, {"remove", outcome::ignored},
 };
 
 std::vector<step> writtenBackup() {
@@ -195,6 +193,9 @@ TEST_F(editFileFaultTest, aFailureAtAnyStepEndsInItsErrorWithTheSaveWholeAndNoTe
             case outcome::openError:
                 prefix = "cannot open saved game";
                 break;
+            case outcome::lockError:
+                prefix = "cannot lock the save's folder";
+                break;
             case outcome::checkError:
                 prefix = "cannot check backup";
                 break;
@@ -229,9 +230,9 @@ TEST_F(editFileFaultTest, aFailureAtAnyStepEndsInItsErrorWithTheSaveWholeAndNoTe
                 EXPECT_EQ(files.contents(savePath), original_);
                 EXPECT_EQ(files.modeOf(savePath), saveMode);
             }
-            const bool failedBeforeBackup = failing.onFailure == outcome::openError ||
-                                            failing.onFailure == outcome::checkError ||
-                                            failing.onFailure == outcome::backupError;
+            const bool failedBeforeBackup =
+                failing.onFailure == outcome::openError || failing.onFailure == outcome::lockError ||
+                failing.onFailure == outcome::checkError || failing.onFailure == outcome::backupError;
             expectSoundBackup(files, s, !failedBeforeBackup);
             if (failing.onFailure == outcome::leftBehind) {
                 EXPECT_EQ(files.temporaryPaths().size(), 1u);
@@ -283,8 +284,8 @@ TEST_F(editFileFaultTest, aBackupThatAppearsDuringTheEditIsLeftAloneAndTheEditSt
         std::size_t appearsBeforeStep;
     };
     const race races[] = {
-        {"before the temporary file is moved to the backup's name", true, 10},
-        {"before the backup is created in place", false, 11},
+        {"before the temporary file is moved to the backup's name", true, 11},
+        {"before the backup is created in place", false, 12},
     };
     for (const auto& r : races) {
         SCOPED_TRACE(r.name);
@@ -320,15 +321,20 @@ TEST_F(editFileFaultTest, aSaveWrittenByAnotherProgramDuringTheEditIsNotReplaced
         std::string expected;
         std::optional<std::vector<std::uint8_t>> left;  // the save afterwards
     };
+    const std::string changed = "the save changed while it was being edited; nothing was written";
+    // An empty `expected`: nothing the other program wrote is lost, and the edit goes on.
     const std::vector<writer> writers = {
-        {"replaced by a new file", [&](fakeFileSystem& files) { files.putFile(savePath, theirs, saveMode); },
-         "the save changed while it was being edited; nothing was written", theirs},
-        {"rewritten in place", [&](fakeFileSystem& files) { files.overwrite(savePath, theirs); },
-         "the save changed while it was being edited; nothing was written", theirs},
+        {"replaced by a new file", [&](fakeFileSystem& files) { files.putFile(savePath, theirs, saveMode); }, changed,
+         theirs},
+        {"replaced by a new file with the same bytes",
+         [&](fakeFileSystem& files) { files.putFile(savePath, original_, saveMode); }, changed, original_},
+        {"rewritten in place", [&](fakeFileSystem& files) { files.overwrite(savePath, theirs); }, changed, theirs},
+        {"rewritten in place, same size, within one clock tick",
+         [&](fakeFileSystem& files) { files.overwriteWithinOneTick(savePath, theirs); }, changed, theirs},
         {"rewritten in place with the same bytes", [&](fakeFileSystem& files) { files.overwrite(savePath, original_); },
-         "the save changed while it was being edited; nothing was written", original_},
+         "", edited_},
         {"removed", [&](fakeFileSystem& files) { static_cast<void>(files.remove(savePath)); },
-         "could not replace save file: cannot read information of " + savePath + ": no such file", std::nullopt},
+         "could not replace save file: cannot read " + savePath + ": no such file", std::nullopt},
     };
     const scenario firstEdit = scenarios().front();
     const auto names = operationNames(firstEdit.steps);
@@ -345,8 +351,12 @@ TEST_F(editFileFaultTest, aSaveWrittenByAnotherProgramDuringTheEditIsNotReplaced
 
             auto edited = runEdit(files);
 
-            ASSERT_FALSE(edited.ok());
-            EXPECT_EQ(edited.err().text(), w.expected);
+            if (w.expected.empty()) {
+                EXPECT_TRUE(edited.ok()) << edited.err().text();
+            } else {
+                ASSERT_FALSE(edited.ok());
+                EXPECT_EQ(edited.err().text(), w.expected);
+            }
             EXPECT_EQ(files.contents(savePath), w.left);
             EXPECT_EQ(files.contents(backupPath), original_);
             expectNothingLeftOpenOrBehind(files);
@@ -365,8 +375,22 @@ TEST_F(editFileFaultTest, aSecondEditInTheSameFolderIsTurnedAwayBeforeItReads) {
     EXPECT_EQ(edited.err().text(), "another edit of a save in this folder is under way; nothing was written");
     EXPECT_EQ(edited.err().code(), errorCode::busy);
     EXPECT_EQ(files.operations(), (std::vector<std::string>{"followLinks", "lockFolder"}));
+    EXPECT_EQ(files.lastLockWait(), folderLockWait);
     EXPECT_EQ(files.contents(savePath), original_);
     EXPECT_FALSE(files.exists(backupPath));
+}
+
+TEST_F(editFileFaultTest, onAFileSystemWithoutLocksTheEditGoesOnUnlocked) {
+    fakeFileSystem files;
+    files.putFile(savePath, original_, saveMode);
+    files.useLocks(false);
+
+    auto edited = runEdit(files);
+
+    ASSERT_TRUE(edited.ok()) << edited.err().text();
+    EXPECT_EQ(files.contents(savePath), edited_);
+    EXPECT_EQ(files.contents(backupPath), original_);
+    expectNothingLeftOpenOrBehind(files);
 }
 
 TEST_F(editFileFaultTest, aLinkIsFollowedAndTheFileItNamesIsEditedBesideItself) {
@@ -521,6 +545,82 @@ TEST_F(editFileFaultTest, namesThatLookOddAreEditedAsGiven) {
         EXPECT_EQ(files.contents(path + ".bak"), original_);
         EXPECT_EQ(files.contents(savePath), original_) << "another file was edited";
         EXPECT_FALSE(files.exists(savePath + ".bak"));
+    }
+}
+
+// The backup keeps the save as it was at its first edit; no route may edit it.
+TEST_F(editFileFaultTest, aBackupIsNeverEditedUnderAnyName) {
+    struct route {
+        const char* path;
+        bool windowsRules;
+        const char* linkTo;  // the path is a link to this file
+    };
+    const route routes[] = {
+        {"saves/GAME.SV1.bak", false, nullptr},          {"saves/game.sv1.Bak", false, nullptr},
+        {"saves/LINK.SV1", false, "saves/GAME.SV1.bak"}, {"saves/GAME.SV1.bak.", true, nullptr},
+        {"saves/GAME.SV1.bak  ", true, nullptr},         {"saves/GAME.SV1.bak::$DATA", true, nullptr},
+        {"saves/OLD.SV2.bak", false, nullptr},  // its save is gone: still the only original
+    };
+    for (const route& r : routes) {
+        SCOPED_TRACE(std::string("'") + r.path + "'");
+        fakeFileSystem files;
+        files.useWindowsRules(r.windowsRules);
+        files.putFile(savePath, edited_, saveMode);
+        files.putFile(backupPath, original_, 0600);
+        files.putFile("saves/OLD.SV2.bak", original_, 0600);
+        if (r.linkTo != nullptr) {
+            files.putLink(r.path, r.linkTo);
+        }
+
+        auto edited = editFile(r.path, actionHealToTen, files, data_);
+
+        ASSERT_FALSE(edited.ok());
+        EXPECT_EQ(edited.err().text(), "a backup (.bak) is never edited; edit the save beside it");
+        EXPECT_EQ(edited.err().code(), errorCode::isBackup);
+        EXPECT_EQ(files.contents(backupPath), original_);
+        EXPECT_EQ(files.contents("saves/OLD.SV2.bak"), original_);
+        EXPECT_EQ(files.paths(),
+                  (std::vector<std::string>{"saves/GAME.SV1", "saves/GAME.SV1.bak", "saves/OLD.SV2.bak"}));
+        EXPECT_EQ(std::count(files.operations().begin(), files.operations().end(), "readFile"), 0);
+    }
+}
+
+// Windows opens "GAME.SV1." as GAME.SV1: the backup and the temporary file
+// go by the file opened, so that restore finds the backup.
+TEST_F(editFileFaultTest, aNameTheSystemTrimsIsEditedUnderTheNameOfTheFileOpened) {
+    for (const std::string path : {"saves/GAME.SV1.", "saves/GAME.SV1 ", "saves\\GAME.SV1. ."}) {
+        SCOPED_TRACE("'" + path + "'");
+        fakeFileSystem files;
+        files.useWindowsRules(true);
+        files.putFile(savePath, original_, saveMode);
+
+        auto edited = editSave(path, actionHealToTen, files, data_);
+
+        ASSERT_TRUE(edited.ok()) << edited.err().text();
+        EXPECT_EQ(edited->savePath, path.substr(0, 5) + "/GAME.SV1");
+        EXPECT_EQ(files.contents(savePath), edited_);
+        EXPECT_EQ(files.contents(backupPath), original_);
+        EXPECT_EQ(files.paths(), (std::vector<std::string>{savePath, backupPath}));
+    }
+}
+
+TEST_F(editFileFaultTest, theEditedSaveAndItsBackupKeepTheSavesOwner) {
+    for (const auto& s : scenarios()) {
+        if (!s.hardLinks) {
+            continue;  // a file system without links keeps no owners either
+        }
+        SCOPED_TRACE(describe(s));
+        fakeFileSystem files;
+        setUp(files, s);
+        files.putOwner(savePath, 1000, 100);
+
+        auto edited = runEdit(files);
+
+        ASSERT_TRUE(edited.ok()) << edited.err().text();
+        EXPECT_EQ(files.ownerOf(savePath), std::make_pair(1000u, 100u));
+        if (!s.backupExists) {
+            EXPECT_EQ(files.ownerOf(backupPath), std::make_pair(1000u, 100u));
+        }
     }
 }
 

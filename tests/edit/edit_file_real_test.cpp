@@ -9,14 +9,20 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/save_builder.h"
 #include "support/scratch_folder.h"
 #include "support/wine.h"
 
+#include "edit/restore_backup.h"
+
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace vorlitane {
@@ -287,6 +293,58 @@ TEST_F(editFileRealTest, aReadOnlySaveIsRefusedBeforeAnythingIsWritten) {
 #endif
     expectOnlyInFolder({"GAME.SV3"});
 }
+
+#ifndef _WIN32
+// An administrator's edit of a player's save leaves the save and its backup
+// the player's, so that the player can still write and restore them.
+TEST_F(editFileRealTest, theSaveAndItsBackupStayTheOwnersWhenRootEdits) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root may give files away";
+    }
+    constexpr uid_t player = 4242;
+    constexpr gid_t group = 4343;
+    ASSERT_EQ(::chown(utf8(save_).c_str(), player, group), 0);
+    const auto ownerOf = [](const fs::path& path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(utf8(path).c_str(), &info), 0) << utf8(path);
+        return std::make_pair(info.st_uid, info.st_gid);
+    };
+
+    auto edited = edit(save_, actionHealToTen);
+
+    ASSERT_TRUE(edited.ok()) << edited.err().text();
+    EXPECT_EQ(ownerOf(save_), std::make_pair(player, group));
+    EXPECT_EQ(ownerOf(fs::path(save_) += ".bak"), std::make_pair(player, group));
+
+    // A save put back from its backup is the backup owner's too.
+    fs::remove(save_);
+    auto restored = restoreBackup(utf8(save_), systemFileSystem(), data_);
+    ASSERT_TRUE(restored.ok()) << restored.err().text();
+    EXPECT_EQ(readBytes(save_), original_);
+    EXPECT_EQ(ownerOf(save_), std::make_pair(player, group));
+}
+#endif
+
+#ifdef _WIN32
+// Windows opens "GAME.SV3." and "GAME.SV3 " as GAME.SV3: the backup takes the
+// name of the file really opened, and the backup itself is out of reach.
+TEST_F(editFileRealTest, aNameWindowsTrimsEditsTheFileOpenedAndKeepsItsBackupBesideIt) {
+    auto edited = edit(fs::path(save_) += ".", actionHealToTen);
+    ASSERT_TRUE(edited.ok()) << edited.err().text();
+    EXPECT_EQ(readBytes(save_), transformed(original_, actionHealToTen));
+    EXPECT_EQ(readBytes(fs::path(save_) += ".bak"), original_);
+    expectOnlyInFolder({"GAME.SV3", "GAME.SV3.bak"});
+
+    for (const char* trimmed : {".bak.", ".bak ", ".bak. ."}) {
+        SCOPED_TRACE(trimmed);
+        auto refused = edit(fs::path(save_) += trimmed, actionGiveExperience);
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.err().code(), errorCode::isBackup) << refused.err().text();
+    }
+    EXPECT_EQ(readBytes(fs::path(save_) += ".bak"), original_);
+    expectOnlyInFolder({"GAME.SV3", "GAME.SV3.bak"});
+}
+#endif
 
 }  // namespace
 }  // namespace vorlitane

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,94 @@ TEST_F(restoreBackupTest, aReadOnlySaveIsRefusedAndLeftAlone) {
     ASSERT_FALSE(restored.ok());
     EXPECT_EQ(restored.err().text(), "could not replace save file: replace saves/GAME.SV1: the file is read-only");
     EXPECT_EQ(files_.contents(savePath), edited_);
+}
+
+// Another edit under way in the folder: nothing is read or written.
+TEST_F(restoreBackupTest, aHeldFolderLockTurnsTheRestoreAway) {
+    files_.putFile(savePath, edited_, 0640);
+    files_.putFile(backupPath, original_, 0600);
+    files_.holdFolderLock("saves");
+
+    const auto restored = restoreBackup(savePath, files_, data_);
+
+    ASSERT_FALSE(restored.ok());
+    EXPECT_EQ(restored.err().text(), "another edit of a save in this folder is under way; nothing was written");
+    EXPECT_EQ(files_.operations(), (std::vector<std::string>{"followLinks", "lockFolder"}));
+    EXPECT_EQ(files_.contents(savePath), edited_);
+}
+
+// The game saving while the backup is put back: its save is kept, whether it
+// rewrote the save (even within one clock tick) or saved where none was.
+TEST_F(restoreBackupTest, aSaveWrittenDuringTheRestoreIsKept) {
+    const std::vector<std::uint8_t> theirs = [&] {
+        auto bytes = edited_;
+        bytes.back() ^= 0xFF;
+        return bytes;
+    }();
+    struct writer {
+        const char* name;
+        bool saveExists;
+        bool hardLinks;
+        std::function<void(fakeFileSystem&)> write;
+    };
+    const writer writers[] = {
+        {"rewritten in place", true, true, [&](fakeFileSystem& files) { files.overwrite(savePath, theirs); }},
+        {"rewritten within one clock tick", true, true,
+         [&](fakeFileSystem& files) { files.overwriteWithinOneTick(savePath, theirs); }},
+        {"saved where the save was gone", false, true, [&](fakeFileSystem& files) { files.putFile(savePath, theirs); }},
+        {"saved where the save was gone, without hard links", false, false,
+         [&](fakeFileSystem& files) { files.putFile(savePath, theirs); }},
+    };
+    for (const writer& w : writers) {
+        // The operations of an undisturbed restore tell where the writer may come in.
+        std::vector<std::string> steps;
+        {
+            fakeFileSystem files;
+            files.useHardLinks(w.hardLinks);
+            if (w.saveExists) {
+                files.putFile(savePath, edited_, 0640);
+            }
+            files.putFile(backupPath, original_, 0600);
+            ASSERT_TRUE(restoreBackup(savePath, files, data_).ok()) << w.name;
+            steps = files.operations();
+        }
+        const auto firstAfterRead =
+            std::find(steps.begin(), steps.end(), "createTemporary") - steps.begin();  // the save was read
+        const auto lastBeforeMove =
+            std::find_if(steps.begin(), steps.end(),
+                         [](const std::string& name) { return name == "rename" || name == "renameNoReplace"; }) -
+            steps.begin();
+        // A move that never replaces checks at the very step; a rename is
+        // checked the step before it.
+        const auto end =
+            lastBeforeMove + (steps[static_cast<std::size_t>(lastBeforeMove)] == "renameNoReplace" ? 1 : 0);
+        for (auto step = firstAfterRead; step < end; ++step) {
+            SCOPED_TRACE(std::string(w.name) + " before " + steps[static_cast<std::size_t>(step)]);
+            fakeFileSystem files;
+            files.useHardLinks(w.hardLinks);
+            if (w.saveExists) {
+                files.putFile(savePath, edited_, 0640);
+            }
+            files.putFile(backupPath, original_, 0600);
+            files.beforeOperation(static_cast<std::size_t>(step) + 1, [&] { w.write(files); });
+
+            const auto restored = restoreBackup(savePath, files, data_);
+
+            ASSERT_FALSE(restored.ok());
+            EXPECT_EQ(restored.err().text(), "the save changed while it was being edited; nothing was written");
+            EXPECT_EQ(files.contents(savePath), theirs);
+            EXPECT_EQ(files.contents(backupPath), original_);
+            EXPECT_TRUE(files.temporaryPaths().empty());
+        }
+    }
+}
+
+TEST_F(restoreBackupTest, aBackupIsNotRestoredOverItself) {
+    files_.putFile(backupPath, original_, 0600);
+    const auto restored = restoreBackup(backupPath, files_, data_);
+    ASSERT_FALSE(restored.ok());
+    EXPECT_EQ(restored.err().code(), errorCode::isBackup);
+    EXPECT_EQ(files_.paths(), std::vector<std::string>{backupPath});
 }
 
 // Whichever step fails, the save is the edited one or the restored one in

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -187,6 +188,40 @@ TEST_P(fileSystemTest, missingFilesAndFoldersAreNotFound) {
 }
 
 #ifndef _WIN32
+// The changed-save check and make-editor's guard against its own template
+// rest on these: two files differ in identity, two names of one file share it,
+// and size and time are those of the file.
+TEST_P(fileSystemTest, readInfoTellsFilesApartAndNamesOfOneFileAlike) {
+    writeNew(at("A.SV1"), pattern(10));
+    writeNew(at("B.SV1"), pattern(10));
+#ifdef _WIN32
+    ASSERT_TRUE(CreateHardLinkW(nativePath(at("C.SV1")).c_str(), nativePath(at("A.SV1")).c_str(), nullptr));
+#else
+    ASSERT_EQ(::link(at("A.SV1").c_str(), at("C.SV1").c_str()), 0) << std::strerror(errno);
+#endif
+    const auto a = files.readInfo(at("A.SV1"));
+    const auto b = files.readInfo(at("B.SV1"));
+    const auto c = files.readInfo(at("C.SV1"));
+    ASSERT_TRUE(a.ok() && b.ok() && c.ok());
+    EXPECT_NE(a->identity, b->identity);
+    EXPECT_EQ(a->identity, c->identity);
+    EXPECT_EQ(a->size, 10u);
+    EXPECT_EQ(files.readFileAndInfo(at("A.SV1"))->info, *a);
+
+    // A rewrite through the other name shows under both.
+    stdfs::last_write_time(nativePath(at("C.SV1")),
+                           stdfs::last_write_time(nativePath(at("A.SV1"))) + std::chrono::hours(1));
+    writeDirectly(at("C.SV1"), pattern(12));
+    const auto rewritten = files.readInfo(at("A.SV1"));
+    ASSERT_TRUE(rewritten.ok());
+    EXPECT_EQ(rewritten->identity, a->identity);
+    EXPECT_EQ(rewritten->size, 12u);
+    stdfs::last_write_time(nativePath(at("C.SV1")),
+                           stdfs::last_write_time(nativePath(at("B.SV1"))) + std::chrono::hours(1));
+    EXPECT_NE(files.readInfo(at("A.SV1"))->modified, b->modified);
+    EXPECT_GT(files.readInfo(at("A.SV1"))->modified, b->modified);
+}
+
 TEST_P(fileSystemTest, errorTextIsOperationPathAndSystemMessage) {
     const std::string missing = at("GAME.SV1");
     const auto read = files.readFile(missing);

@@ -40,9 +40,16 @@ auto fakeFileSystem::counted(const char* name, Operation&& operation) -> decltyp
 }
 
 // Both separators name the same file, as the editor's paths may mix them.
-std::string fakeFileSystem::key(const std::string& path) {
+std::string fakeFileSystem::key(const std::string& path) const {
     std::string normal = path;
     std::replace(normal.begin(), normal.end(), '\\', '/');
+    if (windowsRules_) {
+        const auto name = normal.size() - lastPathElement(normal).size();
+        while (normal.size() > name && (normal.back() == '.' || normal.back() == ' ') && normal.substr(name) != "." &&
+               normal.substr(name) != "..") {
+            normal.pop_back();
+        }
+    }
     return normal;
 }
 
@@ -102,7 +109,12 @@ std::shared_ptr<fakeFileSystem::node> fakeFileSystem::makeNode(std::vector<std::
 }
 
 fileInfo fakeFileSystem::infoOf(const node& file) const {
-    return fileInfo{file.mode | regularFileType, fileIdentity{1, file.index}, file.content.size(), file.modified};
+    return fileInfo{file.mode | regularFileType,
+                    fileIdentity{1, file.index},
+                    file.content.size(),
+                    file.modified,
+                    file.owner,
+                    file.group};
 }
 
 void fakeFileSystem::putFile(const std::string& path, std::vector<std::uint8_t> bytes, std::uint32_t mode) {
@@ -117,6 +129,28 @@ void fakeFileSystem::overwrite(const std::string& path, std::vector<std::uint8_t
         file->durable = file->content;
         file->modified = clock_++;
     }
+}
+
+void fakeFileSystem::overwriteWithinOneTick(const std::string& path, std::vector<std::uint8_t> bytes) {
+    if (auto file = find(path)) {
+        file->content = std::move(bytes);
+        file->durable = file->content;
+    }
+}
+
+void fakeFileSystem::putOwner(const std::string& path, std::uint32_t owner, std::uint32_t group) {
+    if (auto file = find(path)) {
+        file->owner = owner;
+        file->group = group;
+    }
+}
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> fakeFileSystem::ownerOf(const std::string& path) const {
+    const auto file = find(path);
+    if (!file) {
+        return std::nullopt;
+    }
+    return std::make_pair(file->owner, file->group);
 }
 
 void fakeFileSystem::putLink(const std::string& path, std::string target) { links_[key(path)] = std::move(target); }
@@ -218,12 +252,16 @@ result<fileInfo> fakeFileSystem::readInfo(const std::string& path) {
 result<std::string> fakeFileSystem::followLinks(const std::string& path) {
     return counted("followLinks", [&]() -> result<std::string> {
         const auto link = links_.find(key(path));
-        return link == links_.end() ? path : link->second;
+        if (link != links_.end()) {
+            return link->second;
+        }
+        return windowsRules_ ? key(path) : path;
     });
 }
 
-result<fileHandle> fakeFileSystem::lockFolder(const std::string& folder) {
+result<fileHandle> fakeFileSystem::lockFolder(const std::string& folder, std::chrono::milliseconds wait) {
     return counted("lockFolder", [&]() -> result<fileHandle> {
+        lastLockWait_ = wait;
         if (!locks_) {
             return error("cannot lock " + folder + ": not supported", errorCode::notSupported);
         }
@@ -269,6 +307,18 @@ result<void> fakeFileSystem::setMode(fileHandle file, std::uint32_t mode) {
             return badHandle("setMode");
         }
         opened->file->mode = mode;
+        return success();
+    });
+}
+
+result<void> fakeFileSystem::setOwner(fileHandle file, std::uint32_t owner, std::uint32_t group) {
+    return counted("setOwner", [&]() -> result<void> {
+        openFile* opened = handleOf(file);
+        if (!opened || !opened->file) {
+            return badHandle("setOwner");
+        }
+        opened->file->owner = owner;
+        opened->file->group = group;
         return success();
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -28,7 +30,8 @@ namespace vorlitane::testing {
 // file without the owner-write bit is read-only and cannot be renamed over;
 // an open file cannot be renamed, renamed over or removed. remove() behaves
 // like the Win32 file system's: a read-only file is removed after its
-// read-only attribute was cleared.
+// read-only attribute was cleared. Trailing dots and blanks of a name are
+// trimmed ("GAME.SV1." is GAME.SV1), and followLinks gives the trimmed path.
 class fakeFileSystem final : public fileSystem {
 public:
     // Set up and inspect the files; none of these counts as an operation.
@@ -37,6 +40,12 @@ public:
     // What a reader sees now; nullopt when nothing has that name.
     std::optional<std::vector<std::uint8_t>> contents(const std::string& path) const;
     std::optional<std::uint32_t> modeOf(const std::string& path) const;
+    // Owner and group of a file, as setOwner left them.
+    void putOwner(const std::string& path, std::uint32_t owner, std::uint32_t group);
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> ownerOf(const std::string& path) const;
+    // Another program rewriting the file in place so fast that the clock does
+    // not move: same file, same time, new contents.
+    void overwriteWithinOneTick(const std::string& path, std::vector<std::uint8_t> bytes);
     std::vector<std::string> paths() const;
     // Names that look like the editor's temporary files.
     std::vector<std::string> temporaryPaths() const;
@@ -53,6 +62,9 @@ public:
     void holdFolderLock(const std::string& folder);
     // Without locks lockFolder answers notSupported.
     void useLocks(bool on) { locks_ = on; }
+    // How long the last lockFolder was willing to wait. A held lock is never
+    // let go meanwhile: the fake answers busy at once.
+    std::chrono::milliseconds lastLockWait() const { return lastLockWait_; }
 
     void useWindowsRules(bool on) { windowsRules_ = on; }
     // Without hard links renameNoReplace answers notSupported.
@@ -84,11 +96,12 @@ public:
     result<fileContents> readFileAndInfo(const std::string& path) override;
     result<fileInfo> readInfo(const std::string& path) override;
     result<std::string> followLinks(const std::string& path) override;
-    result<fileHandle> lockFolder(const std::string& folder) override;
+    result<fileHandle> lockFolder(const std::string& folder, std::chrono::milliseconds wait) override;
     result<fileHandle> createExclusive(const std::string& path, std::uint32_t mode) override;
     result<temporaryFile> createTemporary(const std::string& folder, const std::string& prefix,
                                           const std::string& suffix) override;
     result<void> setMode(fileHandle file, std::uint32_t mode) override;
+    result<void> setOwner(fileHandle file, std::uint32_t owner, std::uint32_t group) override;
     result<void> write(fileHandle file, std::span<const std::uint8_t> bytes) override;
     result<void> flush(fileHandle file) override;
     result<void> close(fileHandle file) override;
@@ -103,6 +116,8 @@ private:
         std::vector<std::uint8_t> content;  // what readers see
         std::vector<std::uint8_t> durable;  // what survives a crash
         std::uint32_t mode = 0644;
+        std::uint32_t owner = 0;
+        std::uint32_t group = 0;
         std::uint64_t index = 0;  // its identity
         std::int64_t modified = 0;
     };
@@ -114,7 +129,7 @@ private:
     template <class Operation>
     auto counted(const char* name, Operation&& operation) -> decltype(operation());
 
-    static std::string key(const std::string& path);
+    std::string key(const std::string& path) const;
     std::shared_ptr<node> find(const std::string& path) const;
     bool isOpen(const std::shared_ptr<node>& file) const;
     bool isReadOnly(const std::shared_ptr<node>& file) const;
@@ -132,6 +147,7 @@ private:
     std::uint64_t nextIndex_ = 1;
     std::int64_t clock_ = 1;
     bool locks_ = true;
+    std::chrono::milliseconds lastLockWait_{0};
     std::map<std::intptr_t, openFile> open_;
     std::intptr_t nextHandle_ = 3;
     std::uint64_t nextTemporary_ = 1;

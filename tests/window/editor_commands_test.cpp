@@ -52,7 +52,9 @@ public:
     }
     result<fileInfo> readInfo(const std::string& path) override { return real_.readInfo(path); }
     result<std::string> followLinks(const std::string& path) override { return real_.followLinks(path); }
-    result<fileHandle> lockFolder(const std::string& folder) override { return real_.lockFolder(folder); }
+    result<fileHandle> lockFolder(const std::string& folder, std::chrono::milliseconds wait) override {
+        return real_.lockFolder(folder, wait);
+    }
     result<fileHandle> createExclusive(const std::string& path, std::uint32_t mode) override {
         return real_.createExclusive(path, mode);
     }
@@ -61,6 +63,9 @@ public:
         return real_.createTemporary(folder, prefix, suffix);
     }
     result<void> setMode(fileHandle file, std::uint32_t mode) override { return real_.setMode(file, mode); }
+    result<void> setOwner(fileHandle file, std::uint32_t owner, std::uint32_t group) override {
+        return real_.setOwner(file, owner, group);
+    }
     result<void> write(fileHandle file, std::span<const std::uint8_t> bytes) override {
         return real_.write(file, bytes);
     }
@@ -325,8 +330,9 @@ TEST_F(editorTest, aFailedEditShowsTheErrorAndLeavesTheStatusLine) {
 }
 
 TEST_F(editorTest, aSaveThatCannotBeReadAgainStillGetsItsReport) {
-    // Browse reads once and the edit once; the re-read after it fails.
-    failingReads files(files_, 2);
+    // Browse reads once and the edit twice (the save, and again just before
+    // the rename); the re-read after it fails.
+    failingReads files(files_, 3);
     editor commands(screen_, files, data_);
     const std::string path = writeSave("GAME.SV3", sampleSave());
     select(commands, path);
@@ -346,6 +352,34 @@ TEST_F(editorTest, idsOutsideTheCommandTableDoNothingOnceASaveIsSelected) {
     EXPECT_TRUE(screen_.events.empty()) << ::testing::PrintToString(screen_.events);
     EXPECT_EQ(read("GAME.SV1"), sampleSave());
     EXPECT_FALSE(files_.exists(pathOf("GAME.SV1.bak")));
+}
+
+// Browse's GAME.SV* lists the backups: choosing one, under its name or
+// through a link, shows why it is not taken, and the earlier save stays
+// selected. A selection that becomes a backup later is refused at the edit.
+TEST_F(editorTest, aBackupIsNeitherSelectedNorEdited) {
+    const std::string path = writeSave("GAME.SV1", sampleSave());
+    const std::string backup = writeSave("GAME.SV1.bak", sampleSave());
+    files_.putLink(pathOf("LINK.SV1"), backup);
+    select(commands_, path);
+    const std::string box =
+        "error: This file is the backup the editor keeps of a save (.bak), and it is never edited.\n"
+        "Choose the save beside it; the backup stays as it is.";
+
+    screen_.choices.push_back(fileChoice::chosen(backup));
+    screen_.choices.push_back(fileChoice::chosen(pathOf("LINK.SV1")));
+    commands_.browse();
+    commands_.browse();
+    EXPECT_EQ(screen_.events, (std::vector<std::string>{"dialog", box, "dialog", box}));
+    EXPECT_EQ(commands_.selectedPath(), path);
+
+    editor later(screen_, files_, data_);
+    select(later, writeSave("MINE.SV1", sampleSave()));
+    files_.putLink(pathOf("MINE.SV1"), backup);
+    later.executeAction(idResetTurn);
+    EXPECT_EQ(screen_.events, std::vector<std::string>{box});
+    EXPECT_EQ(read("GAME.SV1.bak"), sampleSave());
+    EXPECT_FALSE(files_.exists(pathOf("GAME.SV1.bak.bak")));
 }
 
 // The box names the backup that was made: beside the file a link leads to.

@@ -324,12 +324,13 @@ public:
     result<fileContents> readFileAndInfo(const std::string&) override { throw std::bad_alloc(); }
     result<fileInfo> readInfo(const std::string&) override { throw std::bad_alloc(); }
     result<std::string> followLinks(const std::string&) override { throw std::bad_alloc(); }
-    result<fileHandle> lockFolder(const std::string&) override { throw std::bad_alloc(); }
+    result<fileHandle> lockFolder(const std::string&, std::chrono::milliseconds) override { throw std::bad_alloc(); }
     result<fileHandle> createExclusive(const std::string&, std::uint32_t) override { throw std::bad_alloc(); }
     result<temporaryFile> createTemporary(const std::string&, const std::string&, const std::string&) override {
         throw std::runtime_error("no temporary file today");
     }
     result<void> setMode(fileHandle, std::uint32_t) override { throw std::bad_alloc(); }
+    result<void> setOwner(fileHandle, std::uint32_t, std::uint32_t) override { throw std::bad_alloc(); }
     result<void> write(fileHandle, std::span<const std::uint8_t>) override { throw std::bad_alloc(); }
     result<void> flush(fileHandle) override { throw std::bad_alloc(); }
     result<void> close(fileHandle) override { throw std::bad_alloc(); }

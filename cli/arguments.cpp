@@ -7,6 +7,8 @@
 #include "cli/assignment_text.h"
 #include "cli/unit_list.h"
 
+#include "base/path.h"
+
 namespace vorlitane {
 
 namespace {
@@ -158,6 +160,9 @@ result<pgsaveCommand> parseArguments(const std::vector<std::string>& args) {
         }
         if (parsed.operands.size() != 2) {
             return error("make-editor takes a game folder and the editor to write");
+        }
+        if (trimWhiteSpace(parsed.operands[1]).empty()) {
+            return error("make-editor needs a name for the editor to write");
         }
         parsed.what = pgsaveCommand::kind::makeEditor;
         return parsed;

@@ -271,7 +271,11 @@ public:
         const DWORD failure = GetLastError();
         CloseHandle(folderHandle);
         if (!known) {
-            return systemError("lock", folder, failure);
+            // A namespace that keeps no file identities (\\.\pipe) has no
+            // locks either; any other failure is one.
+            const bool unsupported = failure == ERROR_INVALID_FUNCTION || failure == ERROR_NOT_SUPPORTED;
+            return error("lock " + folder + ": " + systemMessage(failure),
+                         unsupported ? errorCode::notSupported : codeOf(failure));
         }
         const fileIdentity identity = infoOf(data).identity;
         const std::wstring name =

@@ -203,6 +203,8 @@ TEST_F(pgsaveGameDataTest, optionsThatDoNotFitTheCommandAreUsageErrors) {
         {{"--game-data", "a", "make-editor", "b", "c.exe"},
          "make-editor takes the game folder as its first argument, not --game-data"},
         {{"make-editor", "a"}, "make-editor takes a game folder and the editor to write"},
+        {{"make-editor", "a", ""}, "make-editor needs a name for the editor to write"},
+        {{"make-editor", "a", " "}, "make-editor needs a name for the editor to write"},
         {{"--version", "--game-data", "a"}, "--game-data does not apply to --version"},
         {{"restore"}, "restore needs at least one saved game"},
     };

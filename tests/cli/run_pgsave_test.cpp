@@ -469,6 +469,26 @@ TEST_F(pgsaveTest, aLinkedSaveIsEditedWhereItLiesAndNamed) {
     EXPECT_FALSE(folder_.exists("game/MY.SV1.bak"));
 }
 
+// A link to a backup is judged by the file it opens: the backup is never
+// edited, and no backup of it is made.
+TEST_F(pgsaveTest, aLinkToABackupIsRefusedLikeTheBackup) {
+    const std::vector<std::uint8_t> original = baseSave().bytes();
+    folder_.write("GAME.SV1", baseSave().prestige(50000).bytes());
+    folder_.write("GAME.SV1.bak", original);
+    const std::string link = folder_.at("LINK.SV1");
+    std::filesystem::create_symlink("GAME.SV1.bak", testing::nativePath(link));
+
+    for (const char* command : {"heal-10", "restore"}) {
+        const runOutcome outcome = run({command, link});
+        EXPECT_EQ(outcome.status, 1) << command;
+        EXPECT_EQ(outcome.out, "") << command;
+        EXPECT_EQ(outcome.err, "pgsave: " + link + ": a backup (.bak) is never edited; edit the save beside it\n")
+            << command;
+    }
+    EXPECT_EQ(folder_.read("GAME.SV1.bak"), original);
+    EXPECT_EQ(folder_.names(), (std::vector<std::string>{"GAME.SV1", "GAME.SV1.bak", "LINK.SV1"}));
+}
+
 // Restoring through a link puts the backup beside the file it leads to back,
 // and the line names that file.
 TEST_F(pgsaveTest, aLinkedSaveIsRestoredWhereItLiesAndNamed) {

@@ -344,6 +344,44 @@ TEST_F(editFileRealTest, aNameWindowsTrimsEditsTheFileOpenedAndKeepsItsBackupBes
     EXPECT_EQ(readBytes(fs::path(save_) += ".bak"), original_);
     expectOnlyInFolder({"GAME.SV3", "GAME.SV3.bak"});
 }
+
+// "C:GAME.SV3" is GAME.SV3 in drive C's current folder, which need not be the
+// process's: the lock and the temporary file go beside the save all the same.
+TEST_F(editFileRealTest, aDriveRelativePathIsEditedInThatDrivesCurrentFolder) {
+    const std::wstring folder = folder_.wstring();
+    ASSERT_GE(folder.size(), 3u);
+    ASSERT_EQ(folder[1], L':');
+    const std::wstring drive = folder.substr(0, 2);
+    // The process elsewhere: the other drive of wine's two, or the root of this one.
+    const fs::path elsewhere = fs::path(drive == L"Z:" || drive == L"z:" ? L"C:\\" : L"Z:\\");
+    if (!fs::exists(elsewhere)) {
+        GTEST_SKIP() << "no second drive to stand in";
+    }
+    const fs::path before = fs::current_path();
+    ASSERT_TRUE(SetEnvironmentVariableW((L"=" + drive).c_str(), folder.c_str()));
+    fs::current_path(elsewhere);
+    const std::set<std::string> namesElsewhere = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(elsewhere)) {
+            names.insert(utf8(entry.path().filename()));
+        }
+        return names;
+    }();
+
+    auto edited = editFile(utf8(fs::path(drive + L"GAME.SV3")), actionHealToTen, systemFileSystem(), data_);
+
+    std::set<std::string> namesAfter;
+    for (const auto& entry : fs::directory_iterator(elsewhere)) {
+        namesAfter.insert(utf8(entry.path().filename()));
+    }
+    fs::current_path(before);
+    SetEnvironmentVariableW((L"=" + drive).c_str(), nullptr);
+    ASSERT_TRUE(edited.ok()) << edited.err().text();
+    EXPECT_EQ(readBytes(save_), transformed(original_, actionHealToTen));
+    EXPECT_EQ(readBytes(fs::path(save_) += ".bak"), original_);
+    expectOnlyInFolder({"GAME.SV3", "GAME.SV3.bak"});
+    EXPECT_EQ(namesAfter, namesElsewhere);
+}
 #endif
 
 }  // namespace

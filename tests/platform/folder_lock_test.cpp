@@ -143,7 +143,7 @@ TEST_F(folderLockTest, aHeldLockIsBusyAfterTheWaitAndTakenOnceItsHolderLetsGo) {
     create(signals_.at("release"));
     auto taken = files_.lockFolder(saves_.path(), 20s);
     ASSERT_TRUE(taken.ok()) << taken.err().text();
-    EXPECT_TRUE(std::filesystem::exists(testing::nativePath(signals_.at("released"))));
+    EXPECT_TRUE(waitFor(signals_.at("released")));  // it lets go, then says so
     EXPECT_TRUE(files_.close(*taken).ok());
     create(signals_.at("exit"));
     EXPECT_EQ(holder.exitStatus(), 0);

@@ -74,20 +74,23 @@ TEST_F(gameFolderTest, passesOnTheSystemsErrorForAFolderOrFileThatCannotBeRead) 
 // A folder that carries the equipment file's name is no equipment file, and
 // the player is told that rather than that nothing is there.
 TEST_F(gameFolderTest, aFolderNamedLikeTheEquipmentFileIsNamedAsAFolder) {
-    for (const std::string folder : {"game", "game/DAT"}) {
+    // The folder found, joined with the platform's separator.
+    for (const auto& [folder, dataFolder] : {std::pair{std::string("game"), joinPath("game", "DAT")},
+                                             std::pair{std::string("game/DAT"), std::string("game/DAT")}}) {
         SCOPED_TRACE(folder);
         fakeFileSystem files;
         files.putFile("game/DAT/PANZEQUP.EQP/readme.txt", {'x'});
         files.putFile("game/DAT/game001.scn", {'x'});
         const auto game = readGameFolder(folder, files);
         ASSERT_FALSE(game.ok());
-        EXPECT_EQ(game.err().text(), "game/DAT/PANZEQUP.EQP is a folder, not the game's equipment file");
+        EXPECT_EQ(game.err().text(),
+                  joinPath(dataFolder, "PANZEQUP.EQP") + " is a folder, not the game's equipment file");
     }
     fakeFileSystem files;
     files.putFile("top/PANZEQUP.EQP/readme.txt", {'x'});
     const auto top = readGameFolder("top", files);
     ASSERT_FALSE(top.ok());
-    EXPECT_EQ(top.err().text(), "top/PANZEQUP.EQP is a folder, not the game's equipment file");
+    EXPECT_EQ(top.err().text(), joinPath("top", "PANZEQUP.EQP") + " is a folder, not the game's equipment file");
 }
 
 }  // namespace

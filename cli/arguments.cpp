@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
+
+#include "cli/assignment_text.h"
+#include "cli/unit_list.h"
 
 #include "base/path.h"
 
@@ -26,10 +30,51 @@ struct valueOption {
     std::optional<std::string> pgsaveCommand::*field;
 };
 
-constexpr std::array<valueOption, 2> valueOptions{{
+constexpr std::array<valueOption, 3> valueOptions{{
     {"--game-data", "a folder", &pgsaveCommand::gameDataFolder},
     {"--from", "an editor .exe", &pgsaveCommand::fromEditor},
+    {"--units", "a list of slots", &pgsaveCommand::unitList},
 }};
+
+// Which commands take --units, --dry-run and --json; the others refuse them.
+result<void> checkModifiers(const pgsaveCommand& parsed, const std::string& action) {
+    using kind = pgsaveCommand::kind;
+    const bool perUnit =
+        parsed.what == kind::edit && parsed.action >= actionHealToExperience && parsed.action <= actionReviveDestroyed;
+    if (parsed.unitList && !perUnit) {
+        return error("--units applies to heal-xp, heal-10, give-xp, refuel and revive, not to " + action);
+    }
+    const bool changes = parsed.what == kind::edit || parsed.what == kind::set || parsed.what == kind::restore;
+    if (parsed.dryRun && !changes) {
+        return error("--dry-run applies to the actions, set and restore, not to " + action);
+    }
+    if (parsed.json && !changes && parsed.what != kind::info && parsed.what != kind::diff) {
+        return error("--json applies to info, diff, the actions, set and restore, not to " + action);
+    }
+    return {};
+}
+
+// set SAVE ASSIGNMENT...: the save first, then at least one assignment.
+result<void> readAssignments(pgsaveCommand& parsed) {
+    if (parsed.operands.empty() || looksLikeAssignment(parsed.operands.front())) {
+        return error("set takes a saved game first, then assignments such as 3.strength=12");
+    }
+    if (parsed.operands.size() < 2) {
+        return error("set needs at least one assignment, such as 3.strength=12 or prestige=2000");
+    }
+    for (std::size_t i = 1; i < parsed.operands.size(); ++i) {
+        if (!looksLikeAssignment(parsed.operands[i])) {
+            return error("set takes one saved game; '" + parsed.operands[i] + "' is no assignment");
+        }
+        auto assignment = parseAssignment(parsed.operands[i]);
+        if (!assignment) {
+            return std::move(assignment).err();
+        }
+        parsed.assignments.push_back(std::move(*assignment));
+    }
+    parsed.operands.resize(1);
+    return {};
+}
 
 }  // namespace
 
@@ -59,6 +104,10 @@ result<pgsaveCommand> parseArguments(const std::vector<std::string>& args) {
             version = true;
             continue;
         }
+        if (argument == "--dry-run" || argument == "--json") {
+            (argument == "--json" ? parsed.json : parsed.dryRun) = true;
+            continue;
+        }
         const auto option = std::find_if(valueOptions.begin(), valueOptions.end(), [&](const valueOption& entry) {
             return argument == entry.name || argument.rfind(std::string(entry.name) + "=", 0) == 0;
         });
@@ -86,6 +135,9 @@ result<pgsaveCommand> parseArguments(const std::vector<std::string>& args) {
         if (parsed.gameDataFolder) {
             return error("--game-data does not apply to --version");
         }
+        if (parsed.unitList || parsed.dryRun || parsed.json) {
+            return error("--units, --dry-run and --json do not apply to --version");
+        }
         parsed.what = pgsaveCommand::kind::version;
         parsed.operands.clear();
         return parsed;
@@ -100,6 +152,9 @@ result<pgsaveCommand> parseArguments(const std::vector<std::string>& args) {
         return error("--from applies to make-editor and --version only");
     }
     if (action == "make-editor") {
+        if (parsed.unitList || parsed.dryRun || parsed.json) {
+            return error("make-editor takes no --units, --dry-run or --json");
+        }
         if (parsed.gameDataFolder) {
             return error("make-editor takes the game folder as its first argument, not --game-data");
         }
@@ -117,10 +172,25 @@ result<pgsaveCommand> parseArguments(const std::vector<std::string>& args) {
             return error("info takes exactly one saved game");
         }
         parsed.what = pgsaveCommand::kind::info;
+        if (auto checked = checkModifiers(parsed, action); !checked) {
+            return std::move(checked).err();
+        }
+        return parsed;
+    }
+    if (action == "set") {
+        parsed.what = pgsaveCommand::kind::set;
+        if (auto checked = checkModifiers(parsed, action); !checked) {
+            return std::move(checked).err();
+        }
+        if (auto read = readAssignments(parsed); !read) {
+            return std::move(read).err();
+        }
         return parsed;
     }
     if (action == "restore") {
         parsed.what = pgsaveCommand::kind::restore;
+    } else if (action == "diff") {
+        parsed.what = pgsaveCommand::kind::diff;
     } else {
         const auto found = std::find_if(actionTable.begin(), actionTable.end(),
                                         [&action](const actionName& entry) { return entry.name == action; });
@@ -130,6 +200,16 @@ result<pgsaveCommand> parseArguments(const std::vector<std::string>& args) {
         parsed.what = pgsaveCommand::kind::edit;
         parsed.action = found->action;
     }
+    if (auto checked = checkModifiers(parsed, action); !checked) {
+        return std::move(checked).err();
+    }
+    if (parsed.unitList) {
+        auto units = parseUnitList(*parsed.unitList);
+        if (!units) {
+            return std::move(units).err();
+        }
+        parsed.units = std::move(*units);
+    }
     if (parsed.operands.empty()) {
         return error(action + " needs at least one saved game");
     }
@@ -138,9 +218,11 @@ result<pgsaveCommand> parseArguments(const std::vector<std::string>& args) {
 
 std::string usageText() {
     std::string text =
-        "Usage: pgsave [--game-data FOLDER] info SAVE\n"
-        "       pgsave [--game-data FOLDER] ACTION SAVE...\n"
-        "       pgsave [--game-data FOLDER] restore SAVE...\n"
+        "Usage: pgsave [--game-data FOLDER] [--json] info SAVE\n"
+        "       pgsave [--game-data FOLDER] [--dry-run] [--json] ACTION [--units LIST] SAVE...\n"
+        "       pgsave [--game-data FOLDER] [--dry-run] [--json] set SAVE ASSIGNMENT...\n"
+        "       pgsave [--game-data FOLDER] [--dry-run] [--json] restore SAVE...\n"
+        "       pgsave [--game-data FOLDER] [--json] diff SAVE...\n"
         "       pgsave make-editor FOLDER OUTPUT.exe [--from EDITOR.exe]\n"
         "       pgsave --help | --version [--from EDITOR.exe]\n"
         "\n"
@@ -156,12 +238,33 @@ std::string usageText() {
         text += "  " + name + std::string(entry.purpose) + "\n";
     }
     text +=
+        "  set           set single values by hand (see below)\n"
         "  restore       put the original back from SAVE.bak (the backup stays)\n"
+        "  diff          list what differs between SAVE.bak and SAVE\n"
         "  make-editor   write a copy of the Windows editor that carries the game\n"
         "                files of FOLDER; the copy is made from EDITOR.exe, by\n"
         "                default vorlitane.exe beside pgsave\n"
         "\n"
         "Units are the current scenario's units. Only revive touches destroyed units.\n"
+        "\n"
+        "--units LIST limits heal-xp, heal-10, give-xp, refuel and revive to the units\n"
+        "in the slots of LIST (1,3,81-84). Each must be a current unit, active for\n"
+        "the first four and destroyed for revive; otherwise nothing is written.\n"
+        "\n"
+        "set takes assignments SLOT.FIELD=VALUE and prestige=N, turn=N, within\n"
+        "what the actions themselves write:\n"
+        "  SLOT.strength=N    1 to 15, active units only\n"
+        "  SLOT.experience=N  0 to 500\n"
+        "  SLOT.fuel=N|full   0 to the fuel that refuel gives the unit\n"
+        "  SLOT.ammo=N|full   0 to the full ammunition of the unit's type\n"
+        "  prestige=N         0 to 50000\n"
+        "  turn=N             1 to the scenario's turn limit\n"
+        "Every assignment is checked first: one that does not fit writes nothing.\n"
+        "\n"
+        "--dry-run lists what an action, set or restore would change, one line per\n"
+        "change (SAVE: slot 3 (NAME) strength 7 -> 10), and writes nothing, no\n"
+        "backup either. set lists its changes always. --json writes one JSON object\n"
+        "per save, one line each (docs/pgsave-json.md has the schema).\n"
         "\n"
         "--game-data FOLDER uses the game's own files instead of those built into\n"
         "pgsave (a pgsave without game data needs it): FOLDER is the game's DAT\n"

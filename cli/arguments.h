@@ -8,6 +8,7 @@
 
 #include "base/result.h"
 #include "edit/edit_actions.h"
+#include "edit/field_assignments.h"
 
 namespace vorlitane {
 
@@ -22,15 +23,20 @@ struct actionName {
 std::span<const actionName> actionNames();
 
 struct pgsaveCommand {
-    enum class kind { help, version, info, edit, restore, makeEditor };
+    enum class kind { help, version, info, edit, restore, makeEditor, set, diff };
 
     kind what = kind::help;
     editAction action = actionSetPrestige;  // for kind::edit
     // Paths exactly as given: the saves; for make-editor the game folder,
     // then the editor to write.
     std::vector<std::string> operands;
-    std::optional<std::string> gameDataFolder;  // --game-data
-    std::optional<std::string> fromEditor;      // --from
+    std::optional<std::string> gameDataFolder;       // --game-data
+    std::optional<std::string> fromEditor;           // --from
+    std::optional<std::string> unitList;             // --units as given
+    std::optional<std::vector<std::int64_t>> units;  // --units read: ascending slots
+    std::vector<fieldAssignment> assignments;        // for kind::set
+    bool dryRun = false;                             // --dry-run
+    bool json = false;                               // --json
 };
 
 // Reads the arguments that follow the program's name. Options may stand

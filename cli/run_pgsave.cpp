@@ -5,9 +5,13 @@
 #include "base/path.h"
 #include "base/printable.h"
 #include "cli/arguments.h"
+#include "cli/change_lines.h"
 #include "cli/info_table.h"
+#include "cli/json_reports.h"
 #include "cli/make_editor.h"
+#include "edit/change_list.h"
 #include "edit/edit_file.h"
+#include "edit/field_assignments.h"
 #include "edit/restore_backup.h"
 #include "edit/save_replacement.h"
 #include "report/reports.h"
@@ -42,13 +46,19 @@ std::string oneLine(const std::string& text) {
 // save does not match it.
 class saveReader {
 public:
-    saveReader(std::ostream& err, fileSystem& files, gameData& data, bool standIn)
-        : err_(err), files_(files), data_(data), standIn_(standIn) {}
+    saveReader(std::ostream& out, std::ostream& err, fileSystem& files, gameData& data, bool standIn, bool json)
+        : out_(out), err_(err), files_(files), data_(data), standIn_(standIn), json_(json) {}
 
     fileSystem& files() { return files_; }
     gameData& data() { return data_; }
+    bool json() const { return json_; }
 
+    // With --json the failure is also an object on the output, so that a
+    // script reading it hears of every save.
     void reportFailure(const std::string& path, const error& failure) {
+        if (json_) {
+            out_ << errorJson(path, oneLine(failure.text())) << '\n' << std::flush;
+        }
         err_ << "pgsave: " << printableName(path) << ": " << printableName(failure.text()) << '\n';
         // Real saves do not match the stand-in set: say why once, and how to
         // use the game's own files.
@@ -61,10 +71,12 @@ public:
     }
 
 private:
+    std::ostream& out_;
     std::ostream& err_;
     fileSystem& files_;
     gameData& data_;
     bool standIn_;
+    bool json_;
     bool hinted_ = false;
 };
 
@@ -86,6 +98,10 @@ int showInfo(const std::string& path, std::ostream& out, saveReader& reader) {
         reader.reportFailure(path, save.err());
         return exitSaveFailed;
     }
+    if (reader.json()) {
+        out << infoJson(path, *save, *bytes, reader.data()) << '\n' << std::flush;
+        return exitSuccess;
+    }
     out << summaryText(save->summary) << "\n\n" << unitTable(save->units, *bytes, reader.data()) << std::flush;
     return exitSuccess;
 }
@@ -95,46 +111,157 @@ std::string subjectOf(const std::string& path, const std::string& savePath) {
     return savePath == path ? path : path + " -> " + savePath;
 }
 
-// Runs `step` on each save in turn: its line goes to `out`, its error (a
+// Runs `step` on each save in turn: its lines go to `out`, its error (a
 // backup that GAME.SV* took in among them) to the error stream. Status 1 when any
 // save failed; the others are done all the same.
 template <class Step>
 int eachSave(const std::vector<std::string>& paths, std::ostream& out, saveReader& reader, Step step) {
     int status = exitSuccess;
     for (const std::string& path : paths) {
-        const result<std::string> line = step(path);
-        if (!line) {
-            reader.reportFailure(path, line.err());
+        const result<std::vector<std::string>> lines = step(path);
+        if (!lines) {
+            reader.reportFailure(path, lines.err());
             status = exitSaveFailed;
             continue;
         }
-        out << printableName(*line) << '\n' << std::flush;
+        // JSON is escaped already.
+        for (const std::string& line : *lines) {
+            out << (reader.json() ? line : printableName(line)) << '\n';
+        }
+        out << std::flush;
     }
     return status;
 }
 
-int editSaves(editAction action, const std::vector<std::string>& paths, std::ostream& out, saveReader& reader) {
-    return eachSave(paths, out, reader, [&](const std::string& path) -> result<std::string> {
-        const auto outcome = editSave(path, action, reader.files(), reader.data());
+// What a run that changes saves prints for one: with --json one object;
+// otherwise the change lines when they are asked for (a dry run, set), then
+// the line of the whole save.
+struct changedSave {
+    std::string path;     // as given
+    std::string subject;  // the path, or the link and the file it leads to
+    const result<changeList>* list;
+    bool written = false;
+    std::optional<std::string> backup;
+};
+
+std::vector<std::string> changesText(const changedSave& save, bool listLines, const std::string& lastLine,
+                                     saveReader& reader) {
+    if (reader.json()) {
+        return {changesJson(save.path, {save.list->ok() ? &**save.list : nullptr, save.written, save.backup, false})};
+    }
+    std::vector<std::string> lines;
+    if (listLines && save.list->ok()) {
+        lines = changeLines(save.subject, **save.list, reader.data());
+    }
+    lines.push_back(save.subject + ": " + lastLine);
+    return lines;
+}
+
+saveTransform transformFor(const pgsaveCommand& command) {
+    if (command.what == pgsaveCommand::kind::set) {
+        return [&command](std::span<const std::uint8_t> save, gameData& data) {
+            return assignFields(save, command.assignments, data);
+        };
+    }
+    if (command.units) {
+        return [&command](std::span<const std::uint8_t> save, gameData& data) {
+            return transformSlots(save, command.action, *command.units, data);
+        };
+    }
+    return [&command](std::span<const std::uint8_t> save, gameData& data) {
+        return transformSave(save, command.action, data);
+    };
+}
+
+std::string dryRunLine(std::int64_t changes) {
+    return changes == 0 ? std::string(noChangesText)
+                        : "Dry run: " + std::to_string(changes) + (changes == 1 ? " change" : " changes") +
+                              " listed, nothing written.";
+}
+
+int editSaves(const pgsaveCommand& command, std::ostream& out, saveReader& reader) {
+    const saveTransform transform = transformFor(command);
+    const bool set = command.what == pgsaveCommand::kind::set;
+    return eachSave(command.operands, out, reader, [&](const std::string& path) -> result<std::vector<std::string>> {
+        const auto outcome = editSave(path, transform, command.dryRun ? editMode::dryRun : editMode::write,
+                                      reader.files(), reader.data());
         if (!outcome) {
             return outcome.err();
         }
-        const std::string report = outcome->changes == 0 ? std::string(noChangesText)
-                                                         : editReport(action, outcome->changes, outcome->savePath);
-        return subjectOf(path, outcome->savePath) + ": " + oneLine(report);
+        const result<changeList> list = listChanges(outcome->before, outcome->after, reader.data());
+        if (!list) {
+            return list.err();
+        }
+        const std::string backup = outcome->savePath + backupSuffix;
+        std::string lastLine;
+        if (outcome->changes == 0) {
+            lastLine = noChangesText;
+        } else if (command.dryRun) {
+            lastLine = dryRunLine(static_cast<std::int64_t>(list->changes.size()));
+        } else if (set) {
+            lastLine = "Fields set (" + std::to_string(outcome->changes) +
+                       "). Original backup: " + std::string(lastPathElement(backup));
+        } else {
+            lastLine = oneLine(editReport(command.action, outcome->changes, outcome->savePath));
+        }
+        const changedSave save{path, subjectOf(path, outcome->savePath), &list, outcome->written,
+                               outcome->written ? std::optional(backup) : std::nullopt};
+        return changesText(save, command.dryRun || set, lastLine, reader);
     });
 }
 
-int restoreSaves(const std::vector<std::string>& paths, std::ostream& out, saveReader& reader) {
-    return eachSave(paths, out, reader, [&](const std::string& path) -> result<std::string> {
-        const auto restored = restoreBackup(path, reader.files(), reader.data());
+int restoreSaves(const pgsaveCommand& command, std::ostream& out, saveReader& reader) {
+    return eachSave(command.operands, out, reader, [&](const std::string& path) -> result<std::vector<std::string>> {
+        const auto restored =
+            restoreBackup(path, reader.files(), reader.data(), command.dryRun ? editMode::dryRun : editMode::write);
         if (!restored) {
             return restored.err();
         }
-        const std::string backup = std::string(lastPathElement(restored->savePath)) + backupSuffix;
-        return subjectOf(path, restored->savePath) + ": " +
-               (restored->outcome == restoreOutcome::restored ? "Restored from " + backup + "."
-                                                              : "Already the same as " + backup + "; nothing written.");
+        const std::string backupName = std::string(lastPathElement(restored->savePath)) + backupSuffix;
+        // A missing save, or one of another length, has no field-by-field list.
+        const result<changeList> list = restored->before.empty()
+                                            ? result<changeList>(error("the save is missing"))
+                                            : listChanges(restored->before, restored->after, reader.data());
+        std::string lastLine;
+        if (restored->outcome == restoreOutcome::alreadyTheBackup) {
+            lastLine = "Already the same as " + backupName + "; nothing written.";
+        } else if (command.dryRun) {
+            lastLine = "Dry run: would restore from " + backupName +
+                       (list ? "" : " (" + oneLine(list.err().text()) + ")") + ", nothing written.";
+        } else {
+            lastLine = "Restored from " + backupName + ".";
+        }
+        const changedSave save{path, subjectOf(path, restored->savePath), &list, restored->written,
+                               restored->savePath + backupSuffix};
+        return changesText(save, command.dryRun, lastLine, reader);
+    });
+}
+
+int diffSaves(const pgsaveCommand& command, std::ostream& out, saveReader& reader) {
+    return eachSave(command.operands, out, reader, [&](const std::string& path) -> result<std::vector<std::string>> {
+        const auto read = readSaveAndBackup(path, reader.files());
+        if (!read) {
+            return read.err();
+        }
+        const std::string backup = read->savePath + backupSuffix;
+        const result<changeList> list = listChanges(read->backup, read->save, reader.data());
+        if (!list) {
+            return error::wrap("cannot compare with " + std::string(lastPathElement(backup)), list.err());
+        }
+        const std::string subject = subjectOf(path, read->savePath);
+        if (reader.json()) {
+            return std::vector<std::string>{changesJson(path, {&*list, false, backup, true})};
+        }
+        std::vector<std::string> lines = changeLines(subject, *list, reader.data());
+        if (list->otherBytes > 0) {
+            lines.push_back(
+                subject + ": " + std::to_string(list->otherBytes) +
+                " other bytes differ, which no edit of this program writes (the game saved over it since?)");
+        }
+        if (lines.empty()) {
+            lines.push_back(subject + ": the same as " + std::string(lastPathElement(backup)) + ".");
+        }
+        return lines;
     });
 }
 
@@ -153,6 +280,8 @@ int runCommand(const pgsaveCommand& command, std::ostream& out, std::ostream& er
     case pgsaveCommand::kind::info:
     case pgsaveCommand::kind::edit:
     case pgsaveCommand::kind::restore:
+    case pgsaveCommand::kind::set:
+    case pgsaveCommand::kind::diff:
         break;
     }
 
@@ -176,15 +305,17 @@ int runCommand(const pgsaveCommand& command, std::ostream& out, std::ostream& er
         folder.emplace(std::move(*read));
         folderData.emplace(folder->files);
     }
-    saveReader reader(err, setup.files, folderData ? *folderData : setup.builtinData,
-                      !folderData && setup.builtinIsStandIn);
+    saveReader reader(out, err, setup.files, folderData ? *folderData : setup.builtinData,
+                      !folderData && setup.builtinIsStandIn, command.json);
     switch (command.what) {
     case pgsaveCommand::kind::info:
         return showInfo(command.operands.front(), out, reader);
     case pgsaveCommand::kind::restore:
-        return restoreSaves(command.operands, out, reader);
+        return restoreSaves(command, out, reader);
+    case pgsaveCommand::kind::diff:
+        return diffSaves(command, out, reader);
     default:
-        return editSaves(command.action, command.operands, out, reader);
+        return editSaves(command, out, reader);
     }
 }
 

@@ -11,10 +11,8 @@ namespace vorlitane {
 
 namespace {
 
-constexpr std::uint16_t fullPrestige = 50000;
 constexpr std::uint8_t healedStrength = 10;
-constexpr std::uint8_t maximumStrength = 15;
-constexpr std::uint8_t givenExperienceHundreds = 5;  // experience 500
+constexpr std::uint8_t givenExperienceHundreds = givenExperience / 100;
 
 // Sets `bytes[offset]` to `value`; true when that changed it.
 bool setByte(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint8_t value) {
@@ -58,11 +56,7 @@ bool editUnit(std::vector<std::uint8_t>& bytes, const unit& listed, editAction a
         return lowChanged || hundredsChanged;
     }
     case actionRefuelRearm: {
-        std::uint8_t fuel = data.fullFuel(listed.typeID);
-        if (fuel == 0 && listed.transportID != 0) {
-            fuel = data.fullFuel(listed.transportID);  // e.g. infantry carried by trucks
-        }
-        const bool fuelChanged = setByte(bytes, record + layout::fuelByte, fuel);
+        const bool fuelChanged = setByte(bytes, record + layout::fuelByte, refuelledFuel(listed, data));
         const bool ammunitionChanged =
             setByte(bytes, record + layout::ammunitionByte, data.fullAmmunition(listed.typeID));
         return fuelChanged || ammunitionChanged;
@@ -73,6 +67,14 @@ bool editUnit(std::vector<std::uint8_t>& bytes, const unit& listed, editAction a
 }
 
 }  // namespace
+
+std::uint8_t refuelledFuel(const unit& listed, const gameData& data) {
+    std::uint8_t fuel = data.fullFuel(listed.typeID);
+    if (fuel == 0 && listed.transportID != 0) {
+        fuel = data.fullFuel(listed.transportID);  // e.g. infantry carried by trucks
+    }
+    return fuel;
+}
 
 result<editedSave> transformSave(std::span<const std::uint8_t> save, editAction action, gameData& data) {
     // An image that fails validation is never edited, whatever the action.
@@ -100,6 +102,43 @@ result<editedSave> transformSave(std::span<const std::uint8_t> save, editAction 
     }
     for (const unit& listed : validated->units) {
         if (editUnit(bytes, listed, action, data)) {
+            ++edited.changes;
+        }
+    }
+    return edited;
+}
+
+result<editedSave> transformSlots(std::span<const std::uint8_t> save, editAction action,
+                                  std::span<const std::int64_t> slots, gameData& data) {
+    auto validated = validateSave(save, data);
+    if (!validated) {
+        return std::move(validated).err();
+    }
+    if (action < actionHealToExperience || action > actionReviveDestroyed) {
+        return error("editing action " + std::to_string(action) + " does not apply to single units");
+    }
+    std::vector<const unit*> chosen;
+    for (const std::int64_t slot : slots) {
+        const auto found = std::find_if(validated->units.begin(), validated->units.end(),
+                                        [slot](const unit& listed) { return listed.slot == slot; });
+        const std::string named = "slot " + std::to_string(slot) + ": ";
+        if (found == validated->units.end()) {
+            return error(named + "no current unit of this scenario");
+        }
+        const bool destroyed = found->strength == 0;
+        if (action == actionReviveDestroyed && !destroyed) {
+            return error(named + "the unit is active; only destroyed units are revived");
+        }
+        if (action != actionReviveDestroyed && destroyed) {
+            return error(named + "the unit is destroyed; revive it first");
+        }
+        if (std::find(chosen.begin(), chosen.end(), &*found) == chosen.end()) {
+            chosen.push_back(&*found);
+        }
+    }
+    editedSave edited{std::vector<std::uint8_t>(save.begin(), save.end()), 0};
+    for (const unit* listed : chosen) {
+        if (editUnit(edited.bytes, *listed, action, data)) {
             ++edited.changes;
         }
     }

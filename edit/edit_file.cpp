@@ -80,6 +80,14 @@ result<void> createBackup(fileSystem& files, const std::string& folder, const st
 }  // namespace
 
 result<editOutcome> editSave(const std::string& path, editAction action, fileSystem& files, gameData& data) {
+    const auto transform = [action](std::span<const std::uint8_t> save, gameData& read) {
+        return transformSave(save, action, read);
+    };
+    return editSave(path, transform, editMode::write, files, data);
+}
+
+result<editOutcome> editSave(const std::string& path, const saveTransform& transform, editMode mode, fileSystem& files,
+                             gameData& data) {
     auto savePath = resolveSave(path, files);
     if (!savePath) {
         return std::move(savePath).err();
@@ -94,34 +102,48 @@ result<editOutcome> editSave(const std::string& path, editAction action, fileSys
     if (!original) {
         return error::wrap("cannot open saved game", std::move(original).err());
     }
-    auto edited = transformSave(original->bytes, action, data);
+    auto edited = transform(original->bytes, data);
     if (!edited) {
         return std::move(edited).err();
     }
-    if (edited->changes == 0) {
-        return editOutcome{0, *savePath};
+    editOutcome outcome{edited->changes, *savePath, {}, std::move(edited->bytes), false};
+    // The save as read leaves with the outcome once nothing needs it any more.
+    const auto finish = [&](bool written) {
+        outcome.before = std::move(original->bytes);
+        outcome.written = written;
+        return std::move(outcome);
+    };
+    if (outcome.changes == 0) {
+        return finish(false);
     }
     if (auto refused = refuseReadOnly(*savePath, original->info); !refused) {
         return std::move(refused).err();
     }
 
     const std::string backupPath = *savePath + backupSuffix;
+    bool backupMissing = false;
     if (auto backupInfo = files.readInfo(backupPath); !backupInfo) {
         if (backupInfo.err().code() != errorCode::notFound) {
             return error::wrap("cannot check backup", std::move(backupInfo).err());
         }
-        if (auto made = createBackup(files, folder, backupPath, *original); !made) {
-            return error::wrap("cannot create backup", std::move(made).err());
-        }
+        backupMissing = true;
     } else if ((backupInfo->mode & fileTypeBits) != regularFileType) {
         // A folder or a device under the backup's name holds no backup.
         return error::wrap("cannot check backup", error(backupPath + ": not a regular file"));
     }
+    if (mode == editMode::dryRun) {
+        return finish(false);
+    }
+    if (backupMissing) {
+        if (auto made = createBackup(files, folder, backupPath, *original); !made) {
+            return error::wrap("cannot create backup", std::move(made).err());
+        }
+    }
 
-    if (auto replaced = replaceUnchangedSave(files, *savePath, *original, edited->bytes); !replaced) {
+    if (auto replaced = replaceUnchangedSave(files, *savePath, *original, outcome.after); !replaced) {
         return std::move(replaced).err();
     }
-    return editOutcome{edited->changes, *savePath};
+    return finish(true);
 }
 
 result<std::int64_t> editFile(const std::string& path, editAction action, fileSystem& files, gameData& data) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "base/result.h"
 #include "edit/edit_actions.h"
@@ -12,10 +14,21 @@
 
 namespace vorlitane {
 
+// Any edit of a whole save image: validates `save` and returns an edited
+// copy with its change count, as transformSave does for the seven actions.
+using saveTransform = std::function<result<editedSave>(std::span<const std::uint8_t> save, gameData& data)>;
+
+// A dry run goes through every check of a real one, the refusals included,
+// and stops before the backup.
+enum class editMode { write, dryRun };
+
 struct editOutcome {
     std::int64_t changes = 0;  // 0: nothing was written
     // The file edited: `path` as given, or the file a link at `path` leads to.
     std::string savePath;
+    std::vector<std::uint8_t> before;  // the save as read
+    std::vector<std::uint8_t> after;   // what was written, or would be
+    bool written = false;
 };
 
 // Applies `action` to the save at `path`: makes the one-time backup and
@@ -23,6 +36,10 @@ struct editOutcome {
 // file it names is backed up and replaced beside itself, the link stays.
 result<editOutcome> editSave(const std::string& path, editAction action, fileSystem& files = systemFileSystem(),
                              gameData& data = builtinGameData());
+
+// editSave with any transform; in a dry run nothing at all is written.
+result<editOutcome> editSave(const std::string& path, const saveTransform& transform, editMode mode,
+                             fileSystem& files = systemFileSystem(), gameData& data = builtinGameData());
 
 // editSave's change count alone; 0 means nothing was written.
 result<std::int64_t> editFile(const std::string& path, editAction action, fileSystem& files = systemFileSystem(),

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/result.h"
+#include "edit/edit_file.h"
 #include "platform/file_system.h"
 #include "savegame/game_data.h"
 
@@ -14,12 +17,25 @@ struct restoreResult {
     restoreOutcome outcome = restoreOutcome::restored;
     // The save put back: `path` as given, or the file a link at `path` leads to.
     std::string savePath;
+    std::vector<std::uint8_t> before;  // the save as it was; empty when it was missing
+    std::vector<std::uint8_t> after;   // the backup's bytes
+    bool written = false;
 };
 
 // Puts the one-time backup back: the save at `path` is replaced by the bytes
 // of its ".bak" through a flushed temporary file, with the same guards as an
 // edit, and the backup stays as it is. A backup that is missing or is no
 // valid save under `data` changes nothing.
-result<restoreResult> restoreBackup(const std::string& path, fileSystem& files, gameData& data);
+result<restoreResult> restoreBackup(const std::string& path, fileSystem& files, gameData& data,
+                                    editMode mode = editMode::write);
+
+// The save and its backup as they are now, for a comparison; nothing is
+// written. Fails when either cannot be read.
+struct saveAndBackup {
+    std::string savePath;  // as for restoreResult
+    std::vector<std::uint8_t> backup;
+    std::vector<std::uint8_t> save;
+};
+result<saveAndBackup> readSaveAndBackup(const std::string& path, fileSystem& files);
 
 }  // namespace vorlitane

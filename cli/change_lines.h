@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "edit/change_list.h"
+#include "savegame/game_data.h"
+
+namespace vorlitane {
+
+// One line per change, without line breaks:
+//   GAME.SV1: slot 3 (Pz IIIJ) strength 7 -> 10
+//   GAME.SV1: prestige 1234 -> 50000
+// `subject` names the save; the unit's equipment name comes from `data`. The
+// lines are as the names hold them: printableName makes them fit a terminal.
+std::vector<std::string> changeLines(const std::string& subject, const changeList& list, const gameData& data);
+
+}  // namespace vorlitane

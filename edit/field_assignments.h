@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "base/result.h"
+#include "edit/edit_actions.h"
+#include "savegame/game_data.h"
+
+// Single values set by hand ("3.strength=12", "turn=3"), within the limits
+// that the edit actions themselves write.
+namespace vorlitane {
+
+enum class assignedField { strength, experience, fuel, ammo, prestige, turn };
+
+struct fieldAssignment {
+    std::string text;                  // as the player wrote it, for messages
+    std::optional<std::int64_t> slot;  // for the unit fields
+    assignedField field = assignedField::strength;
+    std::optional<std::int64_t> value;  // none: "full" (fuel and ammo)
+};
+
+// Validates `save` and checks every assignment against it before any is
+// applied: the first that is out of range, names no listed unit or repeats a
+// field refuses the whole edit, its message naming it and what is accepted.
+// A value already in place counts as no change.
+//
+//   strength    1 to 15, active units only
+//   experience  0 to 500
+//   fuel        0 to the full fuel that refuelling gives the unit, or full
+//   ammo        0 to the full ammunition of the unit's type, or full
+//   prestige    0 to 50000
+//   turn        1 to the scenario's turn limit
+result<editedSave> assignFields(std::span<const std::uint8_t> save, std::span<const fieldAssignment> assignments,
+                                gameData& data = builtinGameData());
+
+}  // namespace vorlitane

@@ -1,0 +1,377 @@
+// pgsave unit by unit: --units, set, --dry-run and diff, over real files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli/run_pgsave.h"
+#include "savegame/save_layout.h"
+#include "support/save_builder.h"
+#include "support/scratch_folder.h"
+
+namespace vorlitane {
+namespace {
+
+using testing::saveBuilder;
+using byteChanges = std::vector<std::pair<std::size_t, std::uint8_t>>;
+
+// Slots 1-10 and 81-85 are current; turn limit 12.
+constexpr testing::scenarioBytes limits{.primarySlots = 10, .secondarySlots = 5, .turnLimit = 12};
+
+// makeEquipmentFile gives type t full fuel (t * 7) % 90, 0 when t divides by
+// 5, and full ammunition t % 17 + 1. The truck's name holds an escape
+// sequence.
+constexpr std::uint16_t tank = 3;       // fuel 21, ammunition 4
+constexpr std::uint16_t flak = 4;       // fuel 28, ammunition 5
+constexpr std::uint16_t artillery = 5;  // no fuel of its own, ammunition 6
+constexpr std::uint16_t truck = 6;      // fuel 42, ammunition 7
+
+struct runOutcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class pgsaveUnitsTest : public ::testing::Test {
+protected:
+    pgsaveUnitsTest() : gameFiles_(gameFiles()), data_(gameFiles_) { folder_.write("GAME.SV1", original_.bytes()); }
+
+    static memoryFileSet gameFiles() {
+        auto files = testing::makeGameFiles(limits);
+        auto equipment = testing::makeEquipmentFile();
+        for (const auto& [type, name] : {std::pair<std::uint16_t, std::string>{tank, "Pz IIIJ"},
+                                         {flak, "88mm FlaK 36"},
+                                         {artillery, "Wespe"},
+                                         {truck, "Opel\x1b[31m"}}) {
+            const std::size_t record = 2 + std::size_t{type} * equipmentRecordSize;
+            std::copy(name.begin(), name.end(), equipment.begin() + static_cast<std::ptrdiff_t>(record));
+            equipment[record + name.size()] = 0;
+        }
+        files.put("PANZEQUP.EQP", std::move(equipment));
+        return files;
+    }
+
+    // Turn 4 of 12, prestige 1234: slot 1 a worn tank, slot 2 towed
+    // artillery, slot 3 destroyed, slot 81 flak; slot 11 lies outside the
+    // scenario's slots.
+    static saveBuilder baseSave() {
+        saveBuilder save;
+        save.turnsLeft(9).prestige(1234);
+        save.unitAt(
+            1,
+            {.typeID = tank, .strength = 7, .fuel = 10, .ammunition = 3, .experienceLow = 50, .experienceHundreds = 1});
+        save.unitAt(2, {.typeID = artillery, .transportID = truck, .strength = 10});
+        save.unitAt(3, {.typeID = truck, .strength = 0});
+        save.unitAt(81, {.typeID = flak, .strength = 12, .fuel = 28, .ammunition = 5});
+        save.unitAt(11, {.typeID = tank, .strength = 4});
+        return save;
+    }
+
+    runOutcome run(std::vector<std::string> args) {
+        std::ostringstream out;
+        std::ostringstream err;
+        const pgsaveSetup setup{systemFileSystem(), data_, false, "the test's files", folder_.at("no-editor.exe")};
+        runOutcome outcome;
+        outcome.status = runPgsave(args, out, err, setup);
+        outcome.out = out.str();
+        outcome.err = err.str();
+        return outcome;
+    }
+
+    std::size_t at(std::int64_t slot, std::size_t byte) const { return original_.recordOffset(slot) + byte; }
+
+    std::vector<std::uint8_t> withChanges(const byteChanges& changes) const {
+        auto bytes = original_.bytes();
+        for (const auto& [offset, value] : changes) {
+            bytes.at(offset) = value;
+        }
+        return bytes;
+    }
+
+    // Puts the original save back and removes its backup.
+    void reset() {
+        folder_.write("GAME.SV1", original_.bytes());
+        if (folder_.exists("GAME.SV1.bak")) {
+            std::filesystem::remove(testing::nativePath(folder_.at("GAME.SV1.bak")));
+        }
+    }
+
+    memoryFileSet gameFiles_;
+    gameData data_;
+    testing::scratchFolder folder_;
+    const saveBuilder original_ = baseSave();
+    const std::size_t length_ = original_.bytes().size();
+    const std::string save_ = folder_.at("GAME.SV1");
+};
+
+// Each field at its bounds and one past them, and the assignments that name
+// nothing or name it wrongly. A refused assignment writes nothing at all.
+TEST_F(pgsaveUnitsTest, setKeepsEveryFieldWithinWhatTheActionsWrite) {
+    struct assignmentCase {
+        std::string assignment;
+        int status;
+        std::string error;    // exit 1: after "pgsave: SAVE: "; exit 2: the usage phrase
+        byteChanges changes;  // exit 0
+    };
+    const std::size_t prestige = layout::prestigeOffset(length_);
+    const std::size_t turnsLeft = layout::turnsLeftOffset(length_);
+    const std::vector<assignmentCase> cases = {
+        {"1.strength=1", 0, "", {{at(1, 31), 1}}},
+        {"1.strength=15", 0, "", {{at(1, 31), 15}}},
+        {"1.strength=0", 1, "1.strength=0: strength must be 1 to 15", {}},
+        {"1.strength=16", 1, "1.strength=16: strength must be 1 to 15", {}},
+        {"1.experience=0", 0, "", {{at(1, 39), 0}, {at(1, 40), 0}}},
+        {"1.experience=500", 0, "", {{at(1, 39), 0}, {at(1, 40), 5}}},
+        {"1.experience=237", 0, "", {{at(1, 39), 37}, {at(1, 40), 2}}},
+        {"1.experience=-1", 1, "1.experience=-1: experience must be 0 to 500", {}},
+        {"1.experience=501", 1, "1.experience=501: experience must be 0 to 500", {}},
+        {"1.fuel=0", 0, "", {{at(1, 35), 0}}},
+        {"1.fuel=21", 0, "", {{at(1, 35), 21}}},
+        {"1.fuel=full", 0, "", {{at(1, 35), 21}}},
+        {"1.fuel=22", 1, "1.fuel=22: fuel must be 0 to 21 (full) for this unit", {}},
+        // Towed: the truck's fuel, as refuel gives it.
+        {"2.fuel=full", 0, "", {{at(2, 35), 42}}},
+        {"2.fuel=43", 1, "2.fuel=43: fuel must be 0 to 42 (full) for this unit", {}},
+        {"1.ammo=4", 0, "", {{at(1, 36), 4}}},
+        {"1.ammo=full", 0, "", {{at(1, 36), 4}}},
+        {"1.ammo=5", 1, "1.ammo=5: ammo must be 0 to 4 (full) for this unit", {}},
+        {"prestige=0", 0, "", {{prestige, 0}, {prestige + 1, 0}}},
+        {"prestige=50000", 0, "", {{prestige, 0x50}, {prestige + 1, 0xC3}}},
+        {"prestige=50001", 1, "prestige=50001: prestige must be 0 to 50000", {}},
+        {"turn=1", 0, "", {{turnsLeft, 12}}},
+        {"turn=12", 0, "", {{turnsLeft, 1}}},
+        {"turn=0", 1, "turn=0: turn must be 1 to 12 (the scenario's turn limit)", {}},
+        {"turn=13", 1, "turn=13: turn must be 1 to 12 (the scenario's turn limit)", {}},
+        // Slots that hold no unit the editor may touch, and a destroyed unit.
+        {"11.strength=10", 1, "11.strength=10: slot 11 holds no current unit of this scenario", {}},
+        {"4.fuel=0", 1, "4.fuel=0: slot 4 holds no current unit of this scenario", {}},
+        {"3.strength=10",
+         1,
+         "3.strength=10: the unit in slot 3 is destroyed; strength is set on active units only (revive brings it "
+         "back)",
+         {}},
+        // Wrong on the command line itself.
+        {"1.morale=3",
+         2,
+         "'1.morale=3': unknown field 'morale'; the fields are strength, experience, fuel, ammo, prestige and turn",
+         {}},
+        {"1.strength=ten", 2, "'1.strength=ten': the value must be a whole number", {}},
+        {"1.strength=full", 2, "'1.strength=full': the value must be a whole number", {}},
+        {"1.strength=", 2, "'1.strength=': the value must be a whole number", {}},
+        {"x.strength=3",
+         2,
+         "'x.strength=3' is no assignment; write SLOT.FIELD=VALUE (3.strength=12) or prestige=N, turn=N",
+         {}},
+        {"173.strength=3", 2, "'173.strength=3': slots are 1 to 172", {}},
+        {"strength=3", 2, "'strength=3': strength needs a slot, as in 3.strength=...", {}},
+        {"1.turn=3", 2, "'1.turn=3': turn belongs to the whole save, not a slot", {}},
+    };
+    for (const assignmentCase& test : cases) {
+        SCOPED_TRACE(test.assignment);
+        reset();
+        // A good assignment beside the one tested: written only with it.
+        const runOutcome outcome = run({"set", save_, "81.experience=300", test.assignment});
+
+        EXPECT_EQ(outcome.status, test.status) << outcome.err;
+        if (test.status == 0) {
+            byteChanges changes = test.changes;
+            changes.insert(changes.end(), {{at(81, 39), 0}, {at(81, 40), 3}});
+            EXPECT_EQ(folder_.read("GAME.SV1"), withChanges(changes));
+            EXPECT_EQ(folder_.read("GAME.SV1.bak"), original_.bytes());
+            EXPECT_EQ(outcome.err, "");
+            continue;
+        }
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, test.status == 1 ? "pgsave: " + save_ + ": " + test.error + "\n"
+                                                : "pgsave: " + test.error + "; try 'pgsave --help'\n");
+        EXPECT_EQ(folder_.read("GAME.SV1"), original_.bytes());
+        EXPECT_EQ(folder_.names(), std::vector<std::string>{"GAME.SV1"});
+    }
+}
+
+TEST_F(pgsaveUnitsTest, setListsItsChangesAndCountsAValueInPlaceAsNone) {
+    const runOutcome changed = run({"set", save_, "1.strength=10", "1.fuel=10", "prestige=2000"});
+
+    EXPECT_EQ(changed.status, 0);
+    EXPECT_EQ(changed.out, save_ + ": slot 1 (Pz IIIJ) strength 7 -> 10\n" + save_ + ": prestige 1234 -> 2000\n" +
+                               save_ + ": Fields set (2). Original backup: GAME.SV1.bak\n");
+
+    reset();
+    const runOutcome same = run({"set", save_, "1.strength=7", "turn=4"});
+    EXPECT_EQ(same.status, 0);
+    EXPECT_EQ(same.out, save_ + ": No changes needed.\n");
+    EXPECT_EQ(folder_.names(), std::vector<std::string>{"GAME.SV1"});
+
+    const runOutcome twice = run({"set", save_, "1.strength=8", "1.strength=9"});
+    EXPECT_EQ(twice.status, 1);
+    EXPECT_EQ(twice.err, "pgsave: " + save_ + ": 1.strength=9: sets the same field as 1.strength=8\n");
+}
+
+// --units: the action's own rule for the slots named, and a slot that does
+// not fit the action refuses the whole edit.
+TEST_F(pgsaveUnitsTest, unitsLimitAnActionToTheSlotsNamed) {
+    struct unitsCase {
+        std::vector<std::string> args;
+        int status;
+        std::string message;  // the output line, or the error after "pgsave: "
+        byteChanges changes;
+    };
+    const std::vector<unitsCase> cases = {
+        {{"heal-10", "--units", "81"},
+         0,
+         "Units restored to strength 10 (1 units). Original backup: GAME.SV1.bak",
+         {{at(81, 31), 10}}},
+        {{"heal-10", "--units=1,81"},
+         0,
+         "Units restored to strength 10 (2 units). Original backup: GAME.SV1.bak",
+         {{at(1, 31), 10}, {at(81, 31), 10}}},
+        {{"heal-10", "--units", "1-2"},
+         0,
+         "Units restored to strength 10 (1 units). Original backup: GAME.SV1.bak",
+         {{at(1, 31), 10}}},
+        {{"refuel", "--units", "2"},
+         0,
+         "Units refuelled and rearmed (1 units). Original backup: GAME.SV1.bak",
+         {{at(2, 35), 42}, {at(2, 36), 6}}},
+        {{"revive", "--units", "3"},
+         0,
+         "Current-scenario destroyed units revived (1 units). Original backup: GAME.SV1.bak",
+         {{at(3, 31), 10}, {at(3, 41), 0}, {at(3, 42), 1}, {at(3, 44), 1}}},
+        {{"heal-10", "--units", "2"}, 0, "No changes needed.", {}},
+        {{"heal-10", "--units", "1,3"}, 1, "slot 3: the unit is destroyed; revive it first", {}},
+        {{"give-xp", "--units", "1,11"}, 1, "slot 11: no current unit of this scenario", {}},
+        {{"heal-xp", "--units", "4"}, 1, "slot 4: no current unit of this scenario", {}},
+        {{"revive", "--units", "1"}, 1, "slot 1: the unit is active; only destroyed units are revived", {}},
+        {{"heal-10", "--units", "0"}, 2, "--units: '0': slots are 1 to 172, ranges ascending", {}},
+        {{"heal-10", "--units", "170-173"}, 2, "--units: '170-173': slots are 1 to 172, ranges ascending", {}},
+        {{"heal-10", "--units", "5-3"}, 2, "--units: '5-3': slots are 1 to 172, ranges ascending", {}},
+        {{"heal-10", "--units", "1,,2"}, 2, "--units: '' is no slot or range of slots, as in 1,3,81-84", {}},
+        {{"heal-10", "--units", "1-"}, 2, "--units: '1-' is no slot or range of slots, as in 1,3,81-84", {}},
+        {{"heal-10", "--units="}, 2, "--units needs a list of slots", {}},
+        {{"set-prestige", "--units", "1"},
+         2,
+         "--units applies to heal-xp, heal-10, give-xp, refuel and revive, not to set-prestige",
+         {}},
+        {{"restore", "--units", "1"},
+         2,
+         "--units applies to heal-xp, heal-10, give-xp, refuel and revive, not to restore",
+         {}},
+    };
+    for (const unitsCase& test : cases) {
+        std::vector<std::string> args = test.args;
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        reset();
+        args.push_back(save_);
+
+        const runOutcome outcome = run(args);
+
+        EXPECT_EQ(outcome.status, test.status);
+        if (test.status == 0) {
+            EXPECT_EQ(outcome.out, save_ + ": " + test.message + "\n");
+            EXPECT_EQ(outcome.err, "");
+            EXPECT_EQ(folder_.read("GAME.SV1"), withChanges(test.changes));
+            continue;
+        }
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, test.status == 1 ? "pgsave: " + save_ + ": " + test.message + "\n"
+                                                : "pgsave: " + test.message + "; try 'pgsave --help'\n");
+        EXPECT_EQ(folder_.read("GAME.SV1"), original_.bytes());
+        EXPECT_EQ(folder_.names(), std::vector<std::string>{"GAME.SV1"});
+    }
+}
+
+// The lines of a dry run (all but its last) are what diff lists after the
+// real run; the dry run writes nothing, no backup either.
+TEST_F(pgsaveUnitsTest, aDryRunPrintsWhatTheRunThenChangesAndDiffPrintsItAgain) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"heal-xp"},    {"give-xp", "--units", "1,81"},
+        {"refuel"},     {"revive"},
+        {"reset-turn"}, {"set", "1.strength=15", "2.fuel=full", "81.ammo=0", "prestige=0", "turn=12"},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command[0]);
+        reset();
+        auto args = command;
+        args.insert(args.begin() + (command[0] == "set" ? 1 : static_cast<std::ptrdiff_t>(command.size())), save_);
+        auto dryArgs = args;
+        dryArgs.insert(dryArgs.begin(), "--dry-run");
+
+        const runOutcome dry = run(dryArgs);
+        ASSERT_EQ(dry.status, 0) << dry.err;
+        EXPECT_EQ(folder_.read("GAME.SV1"), original_.bytes());
+        EXPECT_EQ(folder_.names(), std::vector<std::string>{"GAME.SV1"});
+        const std::size_t lastLine = dry.out.rfind('\n', dry.out.size() - 2) + 1;
+        EXPECT_EQ(dry.out.substr(lastLine).rfind(save_ + ": Dry run: ", 0), 0u) << dry.out;
+        const std::string listed = dry.out.substr(0, lastLine);
+        EXPECT_FALSE(listed.empty());
+
+        ASSERT_EQ(run(args).status, 0);
+        const runOutcome diff = run({"diff", save_});
+        EXPECT_EQ(diff.status, 0) << diff.err;
+        EXPECT_EQ(diff.out, listed);
+    }
+}
+
+// A revival lists the three state bytes it sets beside the strength; the
+// escape byte in the name comes out escaped.
+TEST_F(pgsaveUnitsTest, theChangeLinesShowNamesWithoutControlBytes) {
+    const runOutcome outcome = run({"--dry-run", "revive", save_});
+
+    const auto old = [&](std::size_t byte) { return std::to_string(original_.bytes()[at(3, byte)]); };
+    const std::string unit = save_ + ": slot 3 (Opel\\x1b[31m) ";
+    EXPECT_EQ(outcome.out, unit + "strength 0 -> 10\n" + unit + "byte41 " + old(41) + " -> 0\n" + unit + "byte42 " +
+                               old(42) + " -> 1\n" + unit + "byte44 " + old(44) + " -> 1\n" + save_ +
+                               ": Dry run: 4 changes listed, nothing written.\n");
+}
+
+TEST_F(pgsaveUnitsTest, restoreListsWhatItWouldPutBackAndDiffNeedsABackup) {
+    const runOutcome none = run({"diff", save_});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err,
+              "pgsave: " + save_ + ": no backup GAME.SV1.bak to compare with: the save was never edited here\n");
+
+    ASSERT_EQ(run({"set", save_, "1.strength=12", "turn=2"}).status, 0);
+    const auto edited = folder_.read("GAME.SV1");
+    const runOutcome dry = run({"--dry-run", "restore", save_});
+    EXPECT_EQ(dry.status, 0);
+    EXPECT_EQ(dry.out, save_ + ": slot 1 (Pz IIIJ) strength 12 -> 7\n" + save_ + ": turn 2 -> 4\n" + save_ +
+                           ": Dry run: would restore from GAME.SV1.bak, nothing written.\n");
+    EXPECT_EQ(folder_.read("GAME.SV1"), edited);
+
+    ASSERT_EQ(run({"restore", save_}).status, 0);
+    const runOutcome same = run({"diff", save_});
+    EXPECT_EQ(same.status, 0);
+    EXPECT_EQ(same.out, save_ + ": the same as GAME.SV1.bak.\n");
+}
+
+// A save the game wrote again since the backup: diff says so rather than
+// pass the other bytes over, and a save of another length is no comparison.
+TEST_F(pgsaveUnitsTest, diffCountsTheBytesNoEditWritesAndRefusesAnotherGame) {
+    ASSERT_EQ(run({"set", save_, "1.fuel=0"}).status, 0);
+    auto played = folder_.read("GAME.SV1");
+    played[at(1, 5)] ^= 1;
+    played[at(11, 31)] ^= 1;  // not a current slot
+    folder_.write("GAME.SV1", played);
+
+    const runOutcome outcome = run({"diff", save_});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, save_ + ": slot 1 (Pz IIIJ) fuel 10 -> 0\n" + save_ +
+                               ": 2 other bytes differ, which no edit of this program writes (the game saved over "
+                               "it since?)\n");
+
+    saveBuilder other(length_ + 10);
+    other.turnsLeft(9).unitAt(1, {.typeID = tank, .strength = 7});
+    folder_.write("GAME.SV1", other.bytes());
+    const runOutcome longer = run({"diff", save_});
+    EXPECT_EQ(longer.status, 1);
+    EXPECT_EQ(longer.err, "pgsave: " + save_ + ": cannot compare with GAME.SV1.bak: the two saves differ in length (" +
+                              std::to_string(length_) + " and " + std::to_string(length_ + 10) +
+                              " bytes): not one game\n");
+}
+
+}  // namespace
+}  // namespace vorlitane

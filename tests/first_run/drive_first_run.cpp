@@ -29,20 +29,13 @@
 namespace {
 
 using namespace vorlitane;
+using testing::boxTextId;
 using testing::fileNameComboId;
+using testing::printable;
 using testing::textOf;
 using testing::waitFor;
 
-constexpr int boxTextId = 0xFFFF;     // the static text of a message box
 constexpr int fileNameEditId = 1152;  // edt1, the file-name box of the folder picker under wine
-
-std::string printable(const std::wstring& text) {
-    std::string line;
-    for (const char c : fromUtf16(std::wstring_view(text))) {
-        line += c == '\n' ? std::string("\\n") : c == '\r' ? std::string() : std::string(1, c);
-    }
-    return line;
-}
 
 struct dialogSearch {
     HWND found = nullptr;

@@ -23,22 +23,15 @@
 namespace {
 
 using namespace vorlitane;
+using testing::boxTextId;
 using testing::chooseInFileDialog;
 using testing::fileNameComboId;
+using testing::printable;
 using testing::textOf;
 using testing::waitFor;
 
-constexpr int boxTextId = 0xFFFF;  // the static text of a message box
 constexpr std::size_t statusLabelIndex = 10;
 constexpr std::size_t pathEditIndex = 1;
-
-std::string printable(const std::wstring& text) {
-    std::string line;
-    for (const char c : fromUtf16(std::wstring_view(text))) {
-        line += c == '\n' ? std::string("\\n") : c == '\r' ? std::string() : std::string(1, c);
-    }
-    return line;
-}
 
 struct ownedSearch {
     HWND owner;

@@ -3,12 +3,16 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
+
+#include "base/text.h"
 
 // For the helper programs that drive an editor running in another process
-// (select_sample, drive_editor).
+// (select_sample, drive_editor, drive_first_run).
 namespace vorlitane::testing {
 
 inline constexpr int fileNameComboId = 0x47C;  // cmb13, the file dialog's file-name box
+inline constexpr int boxTextId = 0xFFFF;       // the static text of a message box
 
 inline std::wstring textOf(HWND window) {
     std::wstring text(4096, L'\0');
@@ -16,6 +20,15 @@ inline std::wstring textOf(HWND window) {
     const auto length = SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<std::size_t>(length));
     return text;
+}
+
+// A window's text on one line of the helper's output: line breaks as \n.
+inline std::string printable(const std::wstring& text) {
+    std::string line;
+    for (const char c : fromUtf16(std::wstring_view(text))) {
+        line += c == '\n' ? std::string("\\n") : c == '\r' ? std::string() : std::string(1, c);
+    }
+    return line;
 }
 
 // Polls `found` every 50 ms for up to 30 s.

@@ -49,4 +49,21 @@ setup_prefix() {
 }
 
 setup_prefix
-exec wine "$@"
+
+# Now and then wine loses its server as a program starts ("wine client
+# error:0: recvmsg: Connection reset by peer", "a wine server seems to be
+# running, but I cannot connect to it"), before the program has run: it runs
+# once more then. Its error output is passed on once it has ended.
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
+for attempt in 1 2; do
+    status=0
+    wine "$@" 2>"$errors" || status=$?
+    if [ "$status" -ne 0 ] && [ "$attempt" -eq 1 ] &&
+        grep -qE '^wine client error:|^wine: a wine server seems to be running' "$errors"; then
+        echo "wine-run.sh: wine lost its server as $1 started; running it again" >&2
+        continue
+    fi
+    cat "$errors" >&2
+    exit "$status"
+done

@@ -16,7 +16,7 @@
 // The first run of an editor that carries no game data: find the game's
 // files or ask for their folder, make the player's editor from them beside
 // this one, start it, end. Free of Windows, so that every decision is tested
-// anywhere; the Win32 side (first_run_win32.cpp) only shows what it is told.
+// anywhere; the Win32 side (first_run_window.cpp) only shows what it is told.
 namespace vorlitane {
 
 inline constexpr std::string_view chooseFolderPrompt =

@@ -88,17 +88,14 @@ result<editOutcome> editSave(const std::string& path, editAction action, fileSys
 
 result<editOutcome> editSave(const std::string& path, const saveTransform& transform, editMode mode, fileSystem& files,
                              gameData& data) {
-    auto savePath = resolveSave(path, files);
-    if (!savePath) {
-        return std::move(savePath).err();
+    const auto save = resolveAndLock(path, files);
+    if (!save) {
+        return save.err();
     }
-    const std::string folder = folderOf(*savePath);
-    auto lock = folderLock::take(files, folder);
-    if (!lock) {
-        return std::move(lock).err();
-    }
+    const std::string& savePath = save->path;
+    const std::string folder = folderOf(savePath);
 
-    auto original = files.readFileAndInfo(*savePath);
+    auto original = files.readFileAndInfo(savePath);
     if (!original) {
         return error::wrap("cannot open saved game", std::move(original).err());
     }
@@ -106,7 +103,7 @@ result<editOutcome> editSave(const std::string& path, const saveTransform& trans
     if (!edited) {
         return std::move(edited).err();
     }
-    editOutcome outcome{edited->changes, *savePath, {}, std::move(edited->bytes), false};
+    editOutcome outcome{edited->changes, savePath, {}, std::move(edited->bytes), false};
     // The save as read leaves with the outcome once nothing needs it any more.
     const auto finish = [&](bool written) {
         outcome.before = std::move(original->bytes);
@@ -116,11 +113,11 @@ result<editOutcome> editSave(const std::string& path, const saveTransform& trans
     if (outcome.changes == 0) {
         return finish(false);
     }
-    if (auto refused = refuseReadOnly(*savePath, original->info); !refused) {
+    if (auto refused = refuseReadOnly(savePath, original->info); !refused) {
         return std::move(refused).err();
     }
 
-    const std::string backupPath = *savePath + backupSuffix;
+    const std::string backupPath = savePath + backupSuffix;
     bool backupMissing = false;
     if (auto backupInfo = files.readInfo(backupPath); !backupInfo) {
         if (backupInfo.err().code() != errorCode::notFound) {
@@ -140,7 +137,7 @@ result<editOutcome> editSave(const std::string& path, const saveTransform& trans
         }
     }
 
-    if (auto replaced = replaceUnchangedSave(files, *savePath, *original, outcome.after); !replaced) {
+    if (auto replaced = replaceUnchangedSave(files, savePath, *original, outcome.after); !replaced) {
         return std::move(replaced).err();
     }
     return finish(true);

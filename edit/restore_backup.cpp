@@ -15,15 +15,12 @@ constexpr std::uint32_t newSaveMode = 0644;
 }  // namespace
 
 result<restoreResult> restoreBackup(const std::string& path, fileSystem& files, gameData& data, editMode mode) {
-    auto savePath = resolveSave(path, files);
-    if (!savePath) {
-        return std::move(savePath).err();
+    const auto locked = resolveAndLock(path, files);
+    if (!locked) {
+        return locked.err();
     }
-    auto lock = folderLock::take(files, folderOf(*savePath));
-    if (!lock) {
-        return std::move(lock).err();
-    }
-    auto backup = files.readFileAndInfo(*savePath + backupSuffix);
+    const std::string& savePath = locked->path;
+    auto backup = files.readFileAndInfo(savePath + backupSuffix);
     if (!backup) {
         return error::wrap("cannot read the backup", std::move(backup).err());
     }
@@ -31,10 +28,10 @@ result<restoreResult> restoreBackup(const std::string& path, fileSystem& files, 
         return error::wrap("the backup is not a valid save", std::move(valid).err());
     }
 
-    auto current = files.readFileAndInfo(*savePath);
+    auto current = files.readFileAndInfo(savePath);
     // Both images leave with the result once nothing needs them any more.
     const auto finish = [&](restoreOutcome outcome, bool written) {
-        return restoreResult{outcome, *savePath, current ? std::move(current->bytes) : std::vector<std::uint8_t>{},
+        return restoreResult{outcome, savePath, current ? std::move(current->bytes) : std::vector<std::uint8_t>{},
                              std::move(backup->bytes), written};
     };
     if (!current) {
@@ -46,7 +43,7 @@ result<restoreResult> restoreBackup(const std::string& path, fileSystem& files, 
         }
         // The save is gone: the backup brings it back, owned as the backup
         // is, unless a new save appeared meanwhile.
-        if (auto written = replaceMissingSave(files, *savePath, backup->info, backup->bytes, newSaveMode); !written) {
+        if (auto written = replaceMissingSave(files, savePath, backup->info, backup->bytes, newSaveMode); !written) {
             return std::move(written).err();
         }
         return finish(restoreOutcome::restored, true);
@@ -54,41 +51,38 @@ result<restoreResult> restoreBackup(const std::string& path, fileSystem& files, 
     if (current->bytes == backup->bytes) {
         return finish(restoreOutcome::alreadyTheBackup, false);
     }
-    if (auto refused = refuseReadOnly(*savePath, current->info); !refused) {
+    if (auto refused = refuseReadOnly(savePath, current->info); !refused) {
         return std::move(refused).err();
     }
     if (mode == editMode::dryRun) {
         return finish(restoreOutcome::restored, false);
     }
-    if (auto replaced = replaceUnchangedSave(files, *savePath, *current, backup->bytes); !replaced) {
+    if (auto replaced = replaceUnchangedSave(files, savePath, *current, backup->bytes); !replaced) {
         return std::move(replaced).err();
     }
     return finish(restoreOutcome::restored, true);
 }
 
 result<saveAndBackup> readSaveAndBackup(const std::string& path, fileSystem& files) {
-    auto savePath = resolveSave(path, files);
-    if (!savePath) {
-        return std::move(savePath).err();
-    }
     // Under the lock, so that no edit of this program falls between the reads.
-    auto lock = folderLock::take(files, folderOf(*savePath));
-    if (!lock) {
-        return std::move(lock).err();
+    const auto locked = resolveAndLock(path, files);
+    if (!locked) {
+        return locked.err();
     }
-    auto backup = files.readFile(*savePath + backupSuffix);
+    const std::string& savePath = locked->path;
+    auto backup = files.readFile(savePath + backupSuffix);
     if (!backup) {
         if (backup.err().code() == errorCode::notFound) {
-            return error("no backup " + std::string(lastPathElement(*savePath)) + backupSuffix +
+            return error("no backup " + std::string(lastPathElement(savePath)) + backupSuffix +
                          " to compare with: the save was never edited here");
         }
         return error::wrap("cannot read the backup", std::move(backup).err());
     }
-    auto save = files.readFile(*savePath);
+    auto save = files.readFile(savePath);
     if (!save) {
         return error::wrap("cannot open saved game", std::move(save).err());
     }
-    return saveAndBackup{*savePath, std::move(*backup), std::move(*save)};
+    return saveAndBackup{savePath, std::move(*backup), std::move(*save)};
 }
 
 }  // namespace vorlitane

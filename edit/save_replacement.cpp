@@ -97,6 +97,18 @@ folderLock::~folderLock() {
     }
 }
 
+result<lockedSave> resolveAndLock(const std::string& path, fileSystem& files) {
+    auto savePath = resolveSave(path, files);
+    if (!savePath) {
+        return std::move(savePath).err();
+    }
+    auto lock = folderLock::take(files, folderOf(*savePath));
+    if (!lock) {
+        return std::move(lock).err();
+    }
+    return lockedSave{std::move(*savePath), std::move(*lock)};
+}
+
 result<void> refuseReadOnly(const std::string& savePath, const fileInfo& read) {
     if ((read.mode & ownerWrite) == 0) {
         return error::wrap("could not replace save file",

@@ -58,6 +58,14 @@ private:
     std::optional<fileHandle> lock_;
 };
 
+// The file a save's path leads to, with its folder locked while this lives:
+// how every rewrite of a save begins.
+struct lockedSave {
+    std::string path;
+    folderLock lock;
+};
+result<lockedSave> resolveAndLock(const std::string& path, fileSystem& files);
+
 // Windows refuses to replace a read-only file; POSIX would. Refused alike,
 // before anything is written.
 result<void> refuseReadOnly(const std::string& savePath, const fileInfo& read);

@@ -64,6 +64,16 @@ programRun runProgram(const std::vector<std::string>& args, const char* output =
     return run;
 }
 
+// A save of scenario 1 whose one unit heal-10 heals.
+void makeHealableSave(testing::saveBuilder& save) {
+    gameData& data = builtinGameData();
+    ASSERT_TRUE(data.loadEquipment());
+    const auto limits = data.loadScenario(1);
+    ASSERT_TRUE(limits);
+    save.scenario(1).turnsLeft(static_cast<std::uint8_t>(limits->turnLimit));
+    save.unitAt(1, {.typeID = 5, .strength = 4});
+}
+
 TEST(pgsaveProgram, answersVersionAndRefusesAnUnknownAction) {
     const programRun version = runProgram({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -143,13 +153,8 @@ TEST(pgsaveProgram, aFullStandardOutputFailsTheRun) {
 // edited, and the lost output fails the run as a full disk does. The program
 // starts with SIGPIPE at its default, as from a shell.
 TEST(pgsaveProgram, aClosedPipeEndsNoBatch) {
-    gameData& data = builtinGameData();
-    ASSERT_TRUE(data.loadEquipment());
-    const auto limits = data.loadScenario(1);
-    ASSERT_TRUE(limits);
     testing::saveBuilder save;
-    save.scenario(1).turnsLeft(static_cast<std::uint8_t>(limits->turnLimit));
-    save.unitAt(1, {.typeID = 5, .strength = 4});
+    ASSERT_NO_FATAL_FAILURE(makeHealableSave(save));
     const testing::scratchFolder folder("pipe");
     std::vector<std::string> args{"heal-10"};
     for (const char* name : {"A.SV1", "B.SV1", "C.SV1"}) {
@@ -198,13 +203,8 @@ TEST(pgsaveProgram, aClosedPipeEndsNoBatch) {
 // Control bytes in a name reach the terminal escaped, and a line break in a
 // name splits no line.
 TEST(pgsaveProgram, controlBytesInNamesArePrintedEscaped) {
-    gameData& data = builtinGameData();
-    ASSERT_TRUE(data.loadEquipment());
-    const auto limits = data.loadScenario(1);
-    ASSERT_TRUE(limits);
     testing::saveBuilder save;
-    save.scenario(1).turnsLeft(static_cast<std::uint8_t>(limits->turnLimit));
-    save.unitAt(1, {.typeID = 5, .strength = 4});
+    ASSERT_NO_FATAL_FAILURE(makeHealableSave(save));
     const testing::scratchFolder folder("names");
     const std::string name = "GAME\x1b[2J\nX.SV1";
     folder.write(name, save.bytes());

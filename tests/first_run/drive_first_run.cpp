@@ -18,7 +18,6 @@
 
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/text.h"
@@ -176,12 +175,7 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "usage: drive_first_run <editor.exe> <step>...\n");
         return 2;
     }
-    // Nothing here may hang a test run.
-    std::thread([] {
-        Sleep(120000);
-        std::fprintf(stderr, "drive_first_run: gave up after 120 s\n");
-        ExitProcess(3);
-    }).detach();
+    testing::startWatchdog("drive_first_run");
     std::vector<std::string> steps;
     for (int i = 2; i < argc; ++i) {
         steps.push_back(fromUtf16(std::wstring_view(argv[i])));

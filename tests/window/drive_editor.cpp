@@ -13,7 +13,6 @@
 
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "base/text.h"
 #include "remote_window.h"
@@ -181,11 +180,6 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "usage: drive_editor <editor.exe> <save> [button id]\n");
         return 2;
     }
-    // Nothing here may hang a test run.
-    std::thread([] {
-        Sleep(120000);
-        std::fprintf(stderr, "drive_editor: gave up after 120 s\n");
-        ExitProcess(3);
-    }).detach();
+    testing::startWatchdog("drive_editor");
     return drive(argv[1], argv[2], argc == 4 ? std::stoi(argv[3]) : 0);
 }

@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "base/text.h"
 
@@ -29,6 +31,15 @@ inline std::string printable(const std::wstring& text) {
         line += c == '\n' ? std::string("\\n") : c == '\r' ? std::string() : std::string(1, c);
     }
     return line;
+}
+
+// Ends the helper after 120 s, saying so: nothing here may hang a test run.
+inline void startWatchdog(const char* program) {
+    std::thread([program] {
+        Sleep(120000);
+        std::fprintf(stderr, "%s: gave up after 120 s\n", program);
+        ExitProcess(3);
+    }).detach();
 }
 
 // Polls `found` every 50 ms for up to 30 s.

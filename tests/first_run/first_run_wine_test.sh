@@ -45,7 +45,11 @@ winpath() { echo "Z:${1//\//\\}"; }
 # replaces its registry files whole, so the build's stays as it is).
 base=$windows/wine-prefix
 (cd "$windows" && "$root/tools/wine-run.sh" cmd /c exit </dev/null >/dev/null 2>&1)
-cp -al "$base" "$work/prefix" || exit 1
+# Tests running meanwhile make and remove files in the build prefix's Temp
+# folder: one gone while it is copied is no loss, so only what wine needs is
+# checked.
+cp -al "$base" "$work/prefix" 2>/dev/null
+[ -d "$work/prefix/drive_c/windows" ] || { echo "cannot copy the wine prefix $base" >&2; exit 1; }
 # Files wine writes in place stay the build's own: shared, they let this
 # prefix's wine disturb the build's server ("cannot connect to it").
 for file in wineserver .update-timestamp system.reg user.reg userdef.reg; do

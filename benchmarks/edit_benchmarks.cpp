@@ -16,6 +16,7 @@
 #include "benchmark_saves.h"
 #include "edit/edit_actions.h"
 #include "edit/edit_file.h"
+#include "platform/safe_write.h"
 
 namespace vorlitane::benchmarks {
 namespace {

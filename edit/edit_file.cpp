@@ -39,7 +39,8 @@
 #include <utility>
 
 #include "base/path.h"
-#include "edit/replacement_steps.h"
+#include "platform/safe_write.h"
+#include "platform/safe_write_steps.h"
 
 namespace vorlitane {
 

@@ -12,13 +12,12 @@
 
 // The steps that every rewrite of a save shares (an edit, putting a backup
 // back): which file a path leads to, the folder lock, and the replacement
-// through a flushed temporary file that happens only while the save is still
-// the file that was read. edit/edit_file.cpp draws the files' life.
+// through the steps of the safe write (platform/safe_write.h) that happens
+// only while the save is still the file that was read. edit/edit_file.cpp
+// draws the files' life.
 namespace vorlitane {
 
 inline constexpr const char* backupSuffix = ".bak";
-inline constexpr const char* temporaryPrefix = ".vorlitane-";
-inline constexpr const char* temporarySuffix = ".tmp";
 
 inline constexpr std::string_view noSaveSelectedText = "please select a saved game first";
 
@@ -82,15 +81,5 @@ result<void> replaceUnchangedSave(fileSystem& files, const std::string& savePath
 // and group where the process may, and `mode`.
 result<void> replaceMissingSave(fileSystem& files, const std::string& savePath, const fileInfo& like,
                                 std::span<const std::uint8_t> bytes, std::uint32_t mode);
-
-// Replaces whatever is at `path` with `bytes` through a flushed temporary file
-// in the same folder, so that `path` is the old file or the new one in full.
-// `mode` is the new file's permission bits.
-result<void> replaceFile(fileSystem& files, const std::string& path, std::span<const std::uint8_t> bytes,
-                         std::uint32_t mode);
-
-// Writes a file that must not exist yet; leaves no partial file behind.
-result<void> writeNewFile(fileSystem& files, const std::string& path, std::span<const std::uint8_t> bytes,
-                          std::uint32_t mode);
 
 }  // namespace vorlitane

@@ -3,9 +3,9 @@
 #include <utility>
 #include <vector>
 
-#include "edit/save_replacement.h"
 #include "exe/editor_exe.h"
 #include "exe/editor_output.h"
+#include "platform/safe_write.h"
 #include "savegame/game_folder.h"
 
 namespace vorlitane {

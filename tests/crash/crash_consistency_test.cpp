@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "edit/edit_file.h"
+#include "platform/safe_write.h"
 #include "support/process_watchdog.h"
 #include "support/save_builder.h"
 #include "support/scratch_folder.h"

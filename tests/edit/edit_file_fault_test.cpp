@@ -2,6 +2,7 @@
 // step: whatever happens, the save is the old or the new one in full, the
 // backup is absent or the original in full, and no temporary file stays.
 #include "edit/edit_file.h"
+#include "platform/safe_write.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "edit/edit_file.h"
+#include "platform/safe_write.h"
 #include "savegame/validate.h"
 #include "support/process_watchdog.h"
 #include "support/save_builder.h"

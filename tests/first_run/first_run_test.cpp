@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "edit/save_replacement.h"
 #include "exe/editor_exe.h"
 #include "first_run_support.h"
+#include "platform/safe_write.h"
 #include "savegame/game_folder.h"
 #include "support/save_builder.h"
 #include "support/scratch_folder.h"

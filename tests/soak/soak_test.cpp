@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "edit/edit_file.h"
+#include "platform/safe_write.h"
 #include "savegame/builtin_files.h"
 #include "savegame/save_layout.h"
 #include "support/save_builder.h"

@@ -9,6 +9,7 @@
 
 #include "base/text.h"
 #include "edit/edit_file.h"
+#include "platform/safe_write.h"
 #include "savegame/game_data.h"
 #include "savegame/game_folder.h"
 #include "savegame/validate.h"

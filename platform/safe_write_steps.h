@@ -7,7 +7,10 @@
 
 #include "platform/file_system.h"
 
-// Helpers of the files in edit/ that write files; not for other folders.
+// The steps of the safe write (platform/safe_write.h), for a writer that
+// needs a check of its own between them: the replacement of a save reads the
+// save again before its rename. Other writers call replaceFile or
+// writeNewFile.
 namespace vorlitane {
 
 // Closes a file that is still open and removes its name when the scope ends,

@@ -12,6 +12,12 @@
 #include "platform/file_system.h"
 #include "savegame/game_data.h"
 
+// Editing a save on disk: editSave runs one of the seven actions, or any
+// transform of the whole image (set, --units), on the file at a path, with
+// the one-time backup, the folder lock, the check that the save did not
+// change meanwhile and the replacement through a flushed temporary file. A
+// dry run takes every step and refusal up to the backup and writes nothing.
+// edit/edit_file.cpp draws the life of the files it touches.
 namespace vorlitane {
 
 // Any edit of a whole save image: validates `save` and returns an edited

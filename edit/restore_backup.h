@@ -9,6 +9,9 @@
 #include "platform/file_system.h"
 #include "savegame/game_data.h"
 
+// Undoing the editor's work: putting a save's one-time backup back over it,
+// as an edit like the others (same lock, same checks, same safe
+// replacement), and reading the save beside its backup for `pgsave diff`.
 namespace vorlitane {
 
 enum class restoreOutcome { restored, alreadyTheBackup };

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+// The drives of this machine, where the first run looks for the game's CD
+// and an installed game; one implementation for Windows, one for the rest.
 namespace vorlitane {
 
 // What kind of disk a drive letter stands for, as far as looking for the

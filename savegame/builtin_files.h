@@ -6,6 +6,9 @@
 #include "base/result.h"
 #include "savegame/data_area.h"
 
+// The game data this program was built with: the data area the build put
+// into it, and whether that area carries game files at all (the downloaded
+// programs carry none).
 namespace vorlitane {
 
 // The RCDATA resource that holds the data area in the Windows programs.

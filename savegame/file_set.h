@@ -9,6 +9,9 @@
 
 #include "base/result.h"
 
+// Where the game data comes from, as the rest of the program sees it: a
+// read-only set of whole files looked up by path, whether compiled into the
+// program, carried in an editor's data area or read from a game folder.
 namespace vorlitane {
 
 // A read-only set of whole files looked up by path ("PANZEQUP.EQP",

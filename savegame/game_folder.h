@@ -7,6 +7,9 @@
 #include "platform/file_system.h"
 #include "savegame/file_set.h"
 
+// A player's own copy of the game files, read from the game's folder, its
+// CD or its DAT folder: what `pgsave --game-data` reads saves with and what
+// make-editor and the first run pack into a made editor.
 namespace vorlitane {
 
 // The paths of the game files in a file set, in the order in which an editor

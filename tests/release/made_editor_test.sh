@@ -45,16 +45,26 @@ winpath() { echo "Z:${1//\//\\}"; }
 package=$(find "$work" -mindepth 1 -maxdepth 1 -name 'vorlitane-*' -type d ! -name '*linux*')
 linux=$(find "$work" -mindepth 1 -maxdepth 1 -name 'vorlitane-*-linux-x86_64' -type d)
 template=$package/vorlitane.exe
-check "the zip holds the editor, pgsave.exe and the guide, and nothing else" \
-    test "$(cd "$package" && ls | tr '\n' ' ')" = "README.txt pgsave.exe vorlitane.exe "
-check "every line of the guide ends in CRLF" \
-    test "$(grep -c $'\r$' "$package/README.txt")" -eq "$(wc -l <"$package/README.txt")"
+# Every file of a package, relative to its folder, in one line.
+package_files() { (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' '); }
+check "the zip holds the editor, pgsave.exe, the guide, the licence and the JSON schema, and nothing else" \
+    test "$(package_files "$package")" = "LICENSE.txt README.txt docs/pgsave-json.md pgsave.exe vorlitane.exe "
+for text in README.txt LICENSE.txt docs/pgsave-json.md; do
+    check "every line of $text ends in CRLF" \
+        test "$(grep -c $'\r$' "$package/$text")" -eq "$(wc -l <"$package/$text")"
+done
+check "the licence is the repository's" cmp -s <(tr -d '\r' <"$package/LICENSE.txt") LICENSE
+check "the JSON schema is the repository's" cmp -s <(tr -d '\r' <"$package/docs/pgsave-json.md") docs/pgsave-json.md
 check "the guide leads with the double-click" grep -q "^Double-click vorlitane.exe" "$package/README.txt"
 template_digest=$(sha256sum <"$template")
 
 # The Linux archive: one program that needs no library of the machine.
 pgsave=$linux/pgsave
-check "the Linux archive holds pgsave and its guide" test -x "$pgsave" -a -f "$linux/README.txt"
+check "the Linux archive holds pgsave, its guide, the licence and the JSON schema, and nothing else" \
+    test "$(package_files "$linux")" = "LICENSE README.txt docs/pgsave-json.md pgsave "
+check "... and pgsave can be run" test -x "$pgsave"
+check "the Linux archive's licence is the repository's" cmp -s "$linux/LICENSE" LICENSE
+check "the Linux archive's JSON schema is the repository's" cmp -s "$linux/docs/pgsave-json.md" docs/pgsave-json.md
 kind=$(file -b "$pgsave")
 echo "  pgsave: $kind"
 check "the Linux pgsave is an x86-64 program" contains "$kind" "x86-64"

@@ -4,8 +4,13 @@
 // it). It never replaces a file: an existing file at the path is an error.
 //
 //   make_sample_save <path of the new save> [game data folder]
+//
+// It takes no options: --help shows the usage, and any other argument that
+// begins with "-" is refused rather than taken for a file name (write
+// ./-name for such a file).
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/text.h"
 #include "edit/edit_file.h"
@@ -73,24 +78,39 @@ int makeSample(const std::string& path, const std::string& gameDataFolder) {
     return makeSample(path, data);
 }
 
-}  // namespace
-
 constexpr const char* usage = "usage: make_sample_save <path of the new save> [game data folder]\n";
+
+// Exit status 0 for --help, 2 for a wrong command line.
+int run(const std::vector<std::string>& arguments) {
+    for (const auto& argument : arguments) {
+        if (argument == "--help" || argument == "-h") {
+            std::printf("%s", usage);
+            return 0;
+        }
+    }
+    for (const auto& argument : arguments) {
+        if (argument.size() > 1 && argument.front() == '-') {
+            std::fprintf(stderr, "make_sample_save: unknown option %s\n%s", argument.c_str(), usage);
+            return 2;
+        }
+    }
+    if (arguments.size() != 1 && arguments.size() != 2) {
+        std::fprintf(stderr, "%s", usage);
+        return 2;
+    }
+    return makeSample(arguments[0], arguments.size() == 2 ? arguments[1] : "");
+}
+
+}  // namespace
 
 #ifdef _WIN32
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "%s", usage);
-        return 2;
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments.push_back(fromUtf16(std::wstring_view(argv[i])));
     }
-    return makeSample(fromUtf16(std::wstring_view(argv[1])), argc == 3 ? fromUtf16(std::wstring_view(argv[2])) : "");
+    return run(arguments);
 }
 #else
-int main(int argc, char** argv) {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "%s", usage);
-        return 2;
-    }
-    return makeSample(argv[1], argc == 3 ? argv[2] : "");
-}
+int main(int argc, char** argv) { return run(std::vector<std::string>(argv + 1, argv + argc)); }
 #endif

@@ -1,0 +1,58 @@
+# make_sample_save's command line: a word it does not know is refused with its
+# name, never taken for the path of a new save, and a save is never replaced.
+#   cmake -DPROGRAM=<make_sample_save> -DSCRATCH=<folder, emptied first> -P check_make_sample_save.cmake
+file(REMOVE_RECURSE ${SCRATCH})
+file(MAKE_DIRECTORY ${SCRATCH})
+
+set(failures "")
+
+# run(<expected exit status> <text expected in stdout and stderr, or "">
+#     <files the folder holds afterwards, ";"-separated> ARGS...)
+function(run status text files)
+    execute_process(COMMAND ${PROGRAM} ${ARGN} WORKING_DIRECTORY ${SCRATCH}
+                    RESULT_VARIABLE got OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    list(JOIN ARGN " " words)
+    set(case "make_sample_save ${words}")
+    if(NOT got STREQUAL status)
+        list(APPEND failures "${case}: exit status ${got}, expected ${status}")
+    endif()
+    if(NOT text STREQUAL "")
+        string(FIND "${out}${err}" "${text}" at)
+        if(at EQUAL -1)
+            list(APPEND failures "${case}: no '${text}' in: ${out}${err}")
+        endif()
+    endif()
+    file(GLOB held RELATIVE ${SCRATCH} LIST_DIRECTORIES true ${SCRATCH}/* ${SCRATCH}/.*)
+    list(SORT held)
+    set(expected ${files})
+    list(SORT expected)
+    if(NOT "${held}" STREQUAL "${expected}")
+        list(JOIN held ", " heldText)
+        list(JOIN expected ", " expectedText)
+        list(APPEND failures "${case}: the folder holds '${heldText}', expected '${expectedText}'")
+    endif()
+    set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+
+run(0 "usage: make_sample_save" "" --help)
+run(0 "usage: make_sample_save" "" -h)
+run(0 "usage: make_sample_save" "" GAME.SV1 --help)
+run(2 "unknown option --force" "" --force)
+run(2 "unknown option -x" "" GAME.SV1 -x)
+run(2 "unknown option --game-data" "" --game-data DAT GAME.SV1)
+run(2 "usage: make_sample_save" "")
+run(2 "usage: make_sample_save" "" GAME.SV1 DAT extra)
+
+run(0 "GAME.SV1" "GAME.SV1" GAME.SV1)
+file(READ ${SCRATCH}/GAME.SV1 first HEX)
+run(1 "GAME.SV1" "GAME.SV1" GAME.SV1)
+file(READ ${SCRATCH}/GAME.SV1 second HEX)
+if(NOT "${first}" STREQUAL "${second}")
+    list(APPEND failures "a second make_sample_save GAME.SV1 changed the save")
+endif()
+run(0 "-dash.SV1" "GAME.SV1;-dash.SV1" ./-dash.SV1)
+
+if(failures)
+    list(JOIN failures "\n" text)
+    message(FATAL_ERROR "${text}")
+endif()

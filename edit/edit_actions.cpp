@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "edit/save_buffers.h"
 #include "savegame/save_layout.h"
 #include "savegame/validate.h"
 
@@ -82,7 +83,7 @@ result<editedSave> transformSave(std::span<const std::uint8_t> save, editAction 
     if (!validated) {
         return std::move(validated).err();
     }
-    editedSave edited{std::vector<std::uint8_t>(save.begin(), save.end()), 0};
+    editedSave edited{reusedCopyOf(save), 0};
     auto& bytes = edited.bytes;
     if (action < 0 || action >= editActionCount) {
         return error("unknown editing action " + std::to_string(action));
@@ -136,7 +137,7 @@ result<editedSave> transformSlots(std::span<const std::uint8_t> save, editAction
             chosen.push_back(&*found);
         }
     }
-    editedSave edited{std::vector<std::uint8_t>(save.begin(), save.end()), 0};
+    editedSave edited{reusedCopyOf(save), 0};
     for (const unit* listed : chosen) {
         if (editUnit(edited.bytes, *listed, action, data)) {
             ++edited.changes;

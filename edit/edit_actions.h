@@ -34,7 +34,7 @@ inline constexpr std::int64_t givenExperience = 500;
 std::uint8_t refuelledFuel(const unit& listed, const gameData& data);
 
 struct editedSave {
-    std::vector<std::uint8_t> bytes;  // a fresh copy of the input, edited
+    std::vector<std::uint8_t> bytes;  // a copy of the input, edited
     std::int64_t changes = 0;         // 0: the copy equals the input
 };
 

@@ -39,6 +39,7 @@
 #include <utility>
 
 #include "base/path.h"
+#include "edit/save_buffers.h"
 #include "platform/safe_write.h"
 #include "platform/safe_write_steps.h"
 
@@ -96,25 +97,30 @@ result<editOutcome> editSave(const std::string& path, const saveTransform& trans
     const std::string& savePath = save->path;
     const std::string folder = folderOf(savePath);
 
-    auto original = files.readFileAndInfo(savePath);
-    if (!original) {
-        return error::wrap("cannot open saved game", std::move(original).err());
+    fileContents original{reusedSaveBuffer(), {}};
+    auto read = files.readFileInto(savePath, largestReadableFile, original.bytes);
+    if (!read) {
+        return error::wrap("cannot open saved game", std::move(read).err());
     }
-    auto edited = transform(original->bytes, data);
+    original.info = *read;
+    auto edited = transform(original.bytes, data);
     if (!edited) {
         return std::move(edited).err();
     }
-    editOutcome outcome{edited->changes, savePath, {}, std::move(edited->bytes), false};
+    editOutcome outcome;
+    outcome.changes = edited->changes;
+    outcome.savePath = savePath;
+    outcome.after = std::move(edited->bytes);
     // The save as read leaves with the outcome once nothing needs it any more.
     const auto finish = [&](bool written) {
-        outcome.before = std::move(original->bytes);
+        outcome.before = std::move(original.bytes);
         outcome.written = written;
         return std::move(outcome);
     };
     if (outcome.changes == 0) {
         return finish(false);
     }
-    if (auto refused = refuseReadOnly(savePath, original->info); !refused) {
+    if (auto refused = refuseReadOnly(savePath, original.info); !refused) {
         return std::move(refused).err();
     }
 
@@ -133,15 +139,20 @@ result<editOutcome> editSave(const std::string& path, const saveTransform& trans
         return finish(false);
     }
     if (backupMissing) {
-        if (auto made = createBackup(files, folder, backupPath, *original); !made) {
+        if (auto made = createBackup(files, folder, backupPath, original); !made) {
             return error::wrap("cannot create backup", std::move(made).err());
         }
     }
 
-    if (auto replaced = replaceUnchangedSave(files, savePath, *original, outcome.after); !replaced) {
+    if (auto replaced = replaceUnchangedSave(files, savePath, original, outcome.after); !replaced) {
         return std::move(replaced).err();
     }
     return finish(true);
+}
+
+editOutcome::~editOutcome() {
+    keepSaveBuffer(std::move(before));
+    keepSaveBuffer(std::move(after));
 }
 
 result<std::int64_t> editFile(const std::string& path, editAction action, fileSystem& files, gameData& data) {

@@ -35,6 +35,14 @@ struct editOutcome {
     std::vector<std::uint8_t> before;  // the save as read
     std::vector<std::uint8_t> after;   // what was written, or would be
     bool written = false;
+
+    editOutcome() = default;
+    editOutcome(const editOutcome&) = default;
+    editOutcome(editOutcome&&) = default;
+    editOutcome& operator=(const editOutcome&) = default;
+    editOutcome& operator=(editOutcome&&) = default;
+    // Its two buffers are kept for the next edit (edit/save_buffers.h).
+    ~editOutcome();
 };
 
 // Applies `action` to the save at `path`: makes the one-time backup and

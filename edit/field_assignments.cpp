@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "edit/save_buffers.h"
 #include "savegame/save_layout.h"
 #include "savegame/validate.h"
 
@@ -145,7 +146,7 @@ result<editedSave> assignFields(std::span<const std::uint8_t> save, std::span<co
         checked.push_back(std::move(*one));
     }
 
-    editedSave edited{std::vector<std::uint8_t>(save.begin(), save.end()), 0};
+    editedSave edited{reusedCopyOf(save), 0};
     auto& bytes = edited.bytes;
     for (std::size_t i = 0; i < checked.size(); ++i) {
         // Experience 520 may be stored as 4 and 120: the same value is no

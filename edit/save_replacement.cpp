@@ -19,13 +19,6 @@ bool isPlayByEmailName(const std::string& path) { return upperCaseAscii(lastPath
 
 const char* const changedMeanwhileText = "the save changed while it was being edited; nothing was written";
 
-// Still the file that was read, holding the bytes that were read. The bytes
-// themselves are compared: a rewrite of the same size within one tick of the
-// file system's clock (two seconds on FAT) leaves size and time as they were.
-bool sameFileUnchanged(const fileContents& read, const fileContents& now) {
-    return read.info.identity == now.info.identity && read.bytes == now.bytes;
-}
-
 }  // namespace
 
 bool isBackupName(std::string_view path) {
@@ -135,12 +128,14 @@ result<void> replaceUnchangedSave(fileSystem& files, const std::string& savePath
         return written;
     }
     // The game, or another program, may have saved meanwhile: replacing that
-    // would undo it. Saves are small, so reading one again costs little.
-    auto current = files.readFileAndInfo(savePath);
-    if (!current) {
-        return error::wrap("could not replace save file", std::move(current).err());
+    // would undo it. The bytes themselves are compared: a rewrite of the same
+    // size within one tick of the file system's clock (two seconds on FAT)
+    // leaves size and time as they were.
+    auto unchanged = files.stillHolds(savePath, read);
+    if (!unchanged) {
+        return error::wrap("could not replace save file", std::move(unchanged).err());
     }
-    if (!sameFileUnchanged(read, *current)) {
+    if (!*unchanged) {
         return error(changedMeanwhileText);
     }
     if (auto replaced = files.rename(temporary->path, savePath); !replaced) {

@@ -85,6 +85,28 @@ public:
     virtual result<fileContents> readFileUpTo(const std::string& path, std::uint64_t largest) = 0;
     // A file of at most largestReadableFile bytes: a save or a game file.
     result<fileContents> readFileAndInfo(const std::string& path) { return readFileUpTo(path, largestReadableFile); }
+    // readFileUpTo into `bytes`, whose memory is used again where it is large
+    // enough (its earlier contents are lost either way); gives the file's
+    // information. An edit reads every save into the buffer of an earlier one.
+    virtual result<fileInfo> readFileInto(const std::string& path, std::uint64_t largest,
+                                          std::vector<std::uint8_t>& bytes) {
+        auto contents = readFileUpTo(path, largest);
+        if (!contents) {
+            return std::move(contents).err();
+        }
+        bytes = std::move(contents->bytes);
+        return contents->info;
+    }
+    // Whether `path` still leads to the file that `read` came from, holding
+    // the same bytes. The system's file systems compare chunk by chunk as
+    // they read, without a copy of the file.
+    virtual result<bool> stillHolds(const std::string& path, const fileContents& read) {
+        auto now = readFileAndInfo(path);
+        if (!now) {
+            return std::move(now).err();
+        }
+        return now->info.identity == read.info.identity && now->bytes == read.bytes;
+    }
     // The bytes of readFileAndInfo alone.
     result<std::vector<std::uint8_t>> readFile(const std::string& path) {
         auto contents = readFileAndInfo(path);

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <system_error>
@@ -115,6 +117,16 @@ private:
     int descriptor_;
 };
 
+// O_NONBLOCK: opening a pipe must not wait for its writer, nor a device for
+// its line; only regular files are read after fstat.
+int openForReading(const std::string& path) {
+    return retryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+}
+
+// The piece of a file that stillHolds reads at a time, on the stack: a few
+// reads for a large save, and no buffer of the save's size.
+constexpr std::size_t compareChunk = std::size_t{32} << 10;
+
 fileInfo infoOf(const struct stat& info) {
 #ifdef __APPLE__
     const auto& modified = info.st_mtimespec;
@@ -145,10 +157,18 @@ int syncToDisk(int descriptor) {
 class posixFileSystem final : public fileSystem {
 public:
     result<fileContents> readFileUpTo(const std::string& path, std::uint64_t largest) override {
-        // O_NONBLOCK: opening a pipe must not wait for its writer, nor a
-        // device for its line; only regular files are read after fstat.
-        const int descriptor =
-            retryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+        fileContents contents;
+        auto info = readFileInto(path, largest, contents.bytes);
+        if (!info) {
+            return std::move(info).err();
+        }
+        contents.info = *info;
+        return contents;
+    }
+
+    result<fileInfo> readFileInto(const std::string& path, std::uint64_t largest,
+                                  std::vector<std::uint8_t>& bytes) override {
+        const int descriptor = openForReading(path);
         if (descriptor < 0) {
             const int number = errno;
             return systemError("open", path, number);
@@ -170,7 +190,8 @@ public:
         }
         // One byte beyond the known size, so the end shows without growing;
         // a file that grows is read up to one byte past the limit at most.
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(status.st_size) + 1);
+        // Only what the buffer did not hold yet is zero-filled.
+        bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
         std::size_t filled = 0;
         for (;;) {
             if (filled == bytes.size()) {
@@ -195,7 +216,46 @@ public:
         bytes.resize(filled);
         // The size and time from before the first byte: a writer that came in
         // while the file was read shows as a change when compared later.
-        return fileContents{std::move(bytes), infoOf(status)};
+        return infoOf(status);
+    }
+
+    result<bool> stillHolds(const std::string& path, const fileContents& read) override {
+        const int descriptor = openForReading(path);
+        if (descriptor < 0) {
+            const int number = errno;
+            return systemError("open", path, number);
+        }
+        descriptorOwner owner(descriptor);
+        struct stat status {};
+        if (::fstat(descriptor, &status) != 0) {
+            const int number = errno;
+            return systemError("stat", path, number);
+        }
+        const fileInfo now = infoOf(status);
+        if (!S_ISREG(status.st_mode) || now.identity != read.info.identity || now.size != read.bytes.size()) {
+            return false;
+        }
+        std::array<std::uint8_t, compareChunk> chunk;
+        std::size_t compared = 0;
+        for (;;) {
+            const ssize_t count = ::read(descriptor, chunk.data(), chunk.size());
+            if (count < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                const int number = errno;
+                return systemError("read", path, number);
+            }
+            if (count == 0) {
+                return compared == read.bytes.size();
+            }
+            const auto length = static_cast<std::size_t>(count);
+            if (length > read.bytes.size() - compared ||
+                std::memcmp(chunk.data(), read.bytes.data() + compared, length) != 0) {
+                return false;
+            }
+            compared += length;
+        }
     }
 
     result<fileInfo> readInfo(const std::string& path) override {

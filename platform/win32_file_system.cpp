@@ -7,7 +7,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstring>
 #include <set>
 #include <string>
 #include <string_view>
@@ -117,6 +119,16 @@ HANDLE openForInformation(const std::string& path) {
                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
+// Other programs (the game) may hold the save open in any way.
+HANDLE openForReading(const std::string& path) {
+    return CreateFileW(widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The piece of a file that stillHolds reads at a time, on the stack: a few
+// reads for a large save, and no buffer of the save's size.
+constexpr std::size_t compareChunk = std::size_t{32} << 10;
+
 error tooLarge(const std::string& path, std::uint64_t largest) {
     return error("read " + path + ": file too large (over " + std::to_string(largest >> 20) + " MiB)");
 }
@@ -159,10 +171,18 @@ result<std::string> asTheSystemReadsIt(const std::string& path) {
 class win32FileSystem final : public fileSystem {
 public:
     result<fileContents> readFileUpTo(const std::string& path, std::uint64_t largest) override {
-        // Other programs (the game) may hold the save open in any way.
-        const HANDLE file =
-            CreateFileW(widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        fileContents contents;
+        auto info = readFileInto(path, largest, contents.bytes);
+        if (!info) {
+            return std::move(info).err();
+        }
+        contents.info = *info;
+        return contents;
+    }
+
+    result<fileInfo> readFileInto(const std::string& path, std::uint64_t largest,
+                                  std::vector<std::uint8_t>& bytes) override {
+        const HANDLE file = openForReading(path);
         if (file == INVALID_HANDLE_VALUE) {
             const DWORD number = GetLastError();
             return systemError("open", path, number);
@@ -183,7 +203,8 @@ public:
         }
         // One byte beyond the known size, so the end shows without growing;
         // a file that grows is read up to one byte past the limit at most.
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.size) + 1);
+        // Only what the buffer did not hold yet is zero-filled.
+        bytes.resize(static_cast<std::size_t>(info.size) + 1);
         std::size_t filled = 0;
         for (;;) {
             if (filled == bytes.size()) {
@@ -206,7 +227,46 @@ public:
         bytes.resize(filled);
         // The size and time from before the first byte: a writer that came in
         // while the file was read shows as a change when compared later.
-        return fileContents{std::move(bytes), info};
+        return info;
+    }
+
+    result<bool> stillHolds(const std::string& path, const fileContents& read) override {
+        const HANDLE file = openForReading(path);
+        if (file == INVALID_HANDLE_VALUE) {
+            const DWORD number = GetLastError();
+            return systemError("open", path, number);
+        }
+        handleOwner owner(file);
+        if (GetFileType(file) != FILE_TYPE_DISK) {
+            return false;
+        }
+        BY_HANDLE_FILE_INFORMATION data{};
+        if (!GetFileInformationByHandle(file, &data)) {
+            const DWORD number = GetLastError();
+            return systemError("read", path, number);
+        }
+        const fileInfo now = infoOf(data);
+        if ((now.mode & fileTypeBits) != regularFileType || now.identity != read.info.identity ||
+            now.size != read.bytes.size()) {
+            return false;
+        }
+        std::array<std::uint8_t, compareChunk> chunk;
+        std::size_t compared = 0;
+        for (;;) {
+            DWORD count = 0;
+            if (!ReadFile(file, chunk.data(), static_cast<DWORD>(chunk.size()), &count, nullptr)) {
+                const DWORD number = GetLastError();
+                return systemError("read", path, number);
+            }
+            if (count == 0) {
+                return compared == read.bytes.size();
+            }
+            if (count > read.bytes.size() - compared ||
+                std::memcmp(chunk.data(), read.bytes.data() + compared, count) != 0) {
+                return false;
+            }
+            compared += count;
+        }
     }
 
     result<fileInfo> readInfo(const std::string& path) override {

@@ -1,25 +1,32 @@
 #!/usr/bin/env bash
-# Measures and writes docs/performance.md in one go: the benchmark program of
-# the native build (an edit in memory beside the same edit on disk; validation
-# and edits beside a copy, editFile beside the bare disk work), the release
-# editor's size and imported DLLs, and its time to a shown window under wine
-# beside a minimal Win32 program and beside the editor built without its
-# manifest, with the working sets and DLLs at that moment and the editor's own
-# start-up work phase by phase; and the first run's search for the game,
-# natively and under wine.
+# Measures and writes docs/performance.md in one go, every section of it: the
+# benchmark program of the native build (an edit in memory beside the same
+# edit on disk; validation and edits beside a copy, editFile beside the bare
+# disk work, in wall-clock and CPU time); the release editor's size and
+# imported DLLs; the start to a shown window under wine of the editor a player
+# runs (made by pgsave make-editor from the download) beside a minimal Win32
+# program and beside the editor built without its manifest, with the working
+# sets and DLLs at that moment and the editor's own start-up work phase by
+# phase; and the first run's search for the game, natively and under wine.
 #   tools/performance-report.sh
 #   tools/performance-report.sh --no-startup   everything but the wine timing,
 #       whose section is carried over from the current report with its date
 # PG_NATIVE_BUILD_DIR and PG_RELEASE_BUILD_DIR override build/native and
-# build/release; PG_STARTUP_RUNS (default 21) sets the timed starts per program.
+# build/release; PG_STARTUP_RUNS (default 21) sets the timed starts per
+# program, PG_BENCHMARK_REPETITIONS (default 9) the benchmark's repetitions.
+#
+# A new section: a measure_<what> function below that measures, adds the
+# options that hand its figures to tools/perf/performance_report.py to
+# report_args (or a --note saying why it could not), and is called at the
+# end; the Python side gets a section function for those options.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 native=${PG_NATIVE_BUILD_DIR:-build/native}
 release=${PG_RELEASE_BUILD_DIR:-build/release}
 runs=${PG_STARTUP_RUNS:-21}
+repetitions=${PG_BENCHMARK_REPETITIONS:-9}
 phase_runs=11
-repetitions=5
 jobs=$(nproc)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -34,90 +41,148 @@ elif [ $# -gt 0 ]; then
     exit 2
 fi
 
+# A copy of the game's files as a player has them (not the stand-in set the
+# development build carries): the game folder of the made editors and of the
+# first run's search.
+game="$work/cd"
+python3 tools/make_standin_data.py --player "$game/DAT" >/dev/null
+
 # Both builds first, and the start-up timing before the benchmarks, so that
 # neither the compilers nor the benchmark program load the machine while the
 # starts are timed (the load average of the report would show them too).
-echo "== building ($native, $release)"
-cmake --preset native -B "$native" >/dev/null
-benchmarks_built=no
-if cmake --build "$native" -j "$jobs" --target vorlitane_benchmarks; then
-    benchmarks_built=yes
-fi
-cmake --build "$native" -j "$jobs" --target game_search_timer || true
+# The release preset as the download is built: without game data.
+native_built=()
+release_built=()
+build() {
+    echo "== building ($native, $release)"
+    cmake --preset native -B "$native" >/dev/null
+    local target
+    for target in vorlitane_benchmarks game_search_timer pgsave; do
+        if cmake --build "$native" -j "$jobs" --target "$target"; then
+            native_built+=("$target")
+        fi
+    done
+    cmake --preset release -B "$release" -DPG_WITHOUT_GAME_DATA=ON >/dev/null
+    local targets=(vorlitane_editor game_search_timer)
+    if [ "$startup" = yes ]; then
+        targets+=(minimal_window window_timer editor_without_manifest startup_phases)
+    fi
+    if cmake --build "$release" -j "$jobs" --target "${targets[@]}"; then
+        release_built=("${targets[@]}")
+    fi
+}
 
-# With the stand-in set: an editor that carries game data shows its window at
-# start, as a made one does; the downloaded one carries none (the area is
-# reserved in both, so the size is the same).
-cmake --preset release -B "$release" -DPG_WITHOUT_GAME_DATA=OFF >/dev/null
-targets=(vorlitane_editor game_search_timer)
-if [ "$startup" = yes ]; then
-    targets+=(minimal_window window_timer editor_without_manifest startup_phases)
-fi
-if cmake --build "$release" -j "$jobs" --target "${targets[@]}"; then
-    editor="$release/window/vorlitane.exe"
+built() {
+    local wanted=$1 target
+    shift
+    for target in "$@"; do
+        [ "$target" = "$wanted" ] && return 0
+    done
+    return 1
+}
+
+# The editors a player's pgsave make-editor makes from the release programs,
+# inside the release folder so that wine uses that folder's prefix.
+made="$release/performance-report"
+make_editors() {
+    rm -rf "$made" && mkdir -p "$made"
+    local program
+    for program in window/vorlitane.exe tools/perf/editor_without_manifest.exe tools/perf/startup_phases.exe; do
+        [ -f "$release/$program" ] || continue
+        "$native/cli/pgsave" make-editor "$game" "$made/$(basename "$program")" --from "$release/$program" \
+            >/dev/null || return 1
+    done
+}
+
+measure_exe() {
+    local editor="$release/window/vorlitane.exe"
     report_args+=(--exe "$editor")
+    [ -f "$made/vorlitane.exe" ] && report_args+=(--made-exe "$made/vorlitane.exe")
     x86_64-w64-mingw32-objdump -p "$editor" | sed -n 's/^[[:space:]]*DLL Name: //p' >"$work/dlls.txt"
     report_args+=(--dlls "$work/dlls.txt")
+}
 
-    if [ "$startup" = yes ]; then
-        echo "== start-up timing under wine ($release)"
-        windows_path() { echo "Z:$(cd "$(dirname "$1")" && pwd)/$(basename "$1")" | tr / '\\'; }
-        # Each run a fresh process: the first-time costs are the ones a start pays.
-        phases() {
-            for _ in $(seq "$phase_runs"); do
-                (cd "$release" && "$OLDPWD/tools/wine-run.sh" tools/perf/startup_phases.exe) || return 1
-            done
-        }
-        report_args+=(--cores "$(nproc)" --load-before "$(cut -d' ' -f1-3 /proc/loadavg)")
-        # From inside the release folder, so that wine uses that folder's prefix.
-        if (cd "$release" && "$OLDPWD/tools/wine-run.sh" tools/perf/window_timer.exe "$runs" \
-            "$(windows_path window/vorlitane.exe)" Vorlitane_PanzerGeneral_Editor_Class \
-            "$(windows_path tools/perf/minimal_window.exe)" Vorlitane_Minimal_Window_Class \
-            "$(windows_path tools/perf/editor_without_manifest.exe)" Vorlitane_PanzerGeneral_Editor_Class) \
-            >"$work/startup.txt" && phases >"$work/phases.txt"; then
-            report_args+=(--startup "$work/startup.txt" --phases "$work/phases.txt")
-            report_args+=(--load-after "$(cut -d' ' -f1-3 /proc/loadavg)")
-        else
-            report_args+=(--note "The start-up timing failed under wine; see the output of tools/performance-report.sh.")
-        fi
+windows_path() { echo "Z:$(cd "$(dirname "$1")" && pwd)/$(basename "$1")" | tr / '\\'; }
+
+measure_startup() {
+    echo "== start-up timing under wine ($release)"
+    # Each run a fresh process: the first-time costs are the ones a start pays.
+    phases() {
+        local _
+        for _ in $(seq "$phase_runs"); do
+            (cd "$release" && "$OLDPWD/tools/wine-run.sh" "performance-report/startup_phases.exe") || return 1
+        done
+    }
+    report_args+=(--cores "$(nproc)" --load-before "$(cut -d' ' -f1-3 /proc/loadavg)")
+    # From inside the release folder, so that wine uses that folder's prefix.
+    if (cd "$release" && "$OLDPWD/tools/wine-run.sh" tools/perf/window_timer.exe "$runs" \
+        "$(windows_path performance-report/vorlitane.exe)" Vorlitane_PanzerGeneral_Editor_Class \
+        "$(windows_path tools/perf/minimal_window.exe)" Vorlitane_Minimal_Window_Class \
+        "$(windows_path performance-report/editor_without_manifest.exe)" Vorlitane_PanzerGeneral_Editor_Class) \
+        >"$work/startup.txt" && phases >"$work/phases.txt"; then
+        report_args+=(--startup "$work/startup.txt" --phases "$work/phases.txt")
+        report_args+=(--load-after "$(cut -d' ' -f1-3 /proc/loadavg)")
+    else
+        report_args+=(--note "The start-up timing failed under wine; see the output of tools/performance-report.sh.")
     fi
-else
-    report_args+=(--note "The release preset did not build the editor, the minimal program or the timer.")
-fi
+}
 
 # The first run's search: natively for an editor unpacked into a folder in
 # the game's folder, and under wine from a downloads folder, with the game on
 # a drive that wine marks as a CD, in a copy of the release prefix (file by
 # file links: the drives change only there).
-echo "== the first run's search"
-python3 tools/make_standin_data.py --player "$work/cd/DAT" >/dev/null
-mkdir -p "$work/PANZER/editor" && cp -r "$work/cd/DAT" "$work/PANZER/DAT"
-if [ -x "$native/tools/perf/game_search_timer" ] && "$native/tools/perf/game_search_timer" \
-    "$work/PANZER/editor/vorlitane.exe" "$runs" >"$work/search-native.txt"; then
-    report_args+=(--search-native "$work/search-native.txt")
-fi
-if [ -f "$release/tools/perf/game_search_timer.exe" ]; then
-    (cd "$release" && "$OLDPWD/tools/wine-run.sh" cmd /c exit </dev/null >/dev/null 2>&1) || true
-    cp -al "$release/wine-prefix" "$work/prefix"
-    ln -sfn "$work/cd" "$work/prefix/dosdevices/d:"
-    mkdir -p "$work/prefix/drive_c/users/Public/Downloads/vorlitane"
-    if (export WINEPREFIX=$work/prefix && cd "$release" &&
-        "$OLDPWD/tools/wine-run.sh" reg add 'HKLM\Software\Wine\Drives' /v 'd:' /d cdrom /f </dev/null >/dev/null 2>&1 &&
-        wineserver -k </dev/null >/dev/null 2>&1; wineserver -w </dev/null >/dev/null 2>&1
-        "$OLDPWD/tools/wine-run.sh" tools/perf/game_search_timer.exe \
-            'C:\users\Public\Downloads\vorlitane\vorlitane.exe' "$runs" </dev/null 2>/dev/null) \
-        >"$work/search-wine.txt"; then
-        report_args+=(--search-wine "$work/search-wine.txt")
+measure_search() {
+    echo "== the first run's search"
+    mkdir -p "$work/PANZER/editor" && cp -r "$game/DAT" "$work/PANZER/DAT"
+    if built game_search_timer "${native_built[@]}" && "$native/tools/perf/game_search_timer" \
+        "$work/PANZER/editor/vorlitane.exe" "$runs" >"$work/search-native.txt"; then
+        report_args+=(--search-native "$work/search-native.txt")
     fi
-    WINEPREFIX=$work/prefix wineserver -k </dev/null >/dev/null 2>&1 || true
-fi
+    if built game_search_timer "${release_built[@]}"; then
+        (cd "$release" && "$OLDPWD/tools/wine-run.sh" cmd /c exit </dev/null >/dev/null 2>&1) || true
+        cp -al "$release/wine-prefix" "$work/prefix"
+        ln -sfn "$game" "$work/prefix/dosdevices/d:"
+        mkdir -p "$work/prefix/drive_c/users/Public/Downloads/vorlitane"
+        if (export WINEPREFIX=$work/prefix && cd "$release" &&
+            "$OLDPWD/tools/wine-run.sh" reg add 'HKLM\Software\Wine\Drives' /v 'd:' /d cdrom /f </dev/null >/dev/null 2>&1 &&
+            wineserver -k </dev/null >/dev/null 2>&1; wineserver -w </dev/null >/dev/null 2>&1
+            "$OLDPWD/tools/wine-run.sh" tools/perf/game_search_timer.exe \
+                'C:\users\Public\Downloads\vorlitane\vorlitane.exe' "$runs" </dev/null 2>/dev/null) \
+            >"$work/search-wine.txt"; then
+            report_args+=(--search-wine "$work/search-wine.txt")
+        fi
+        WINEPREFIX=$work/prefix wineserver -k </dev/null >/dev/null 2>&1 || true
+    fi
+}
 
-echo "== benchmarks ($native)"
-if [ "$benchmarks_built" = yes ] && "$native/benchmarks/vorlitane_benchmarks" --benchmark_repetitions="$repetitions" \
-    --benchmark_report_aggregates_only=true --benchmark_out="$work/benchmarks.json" \
-    --benchmark_out_format=json; then
-    report_args+=(--benchmarks "$work/benchmarks.json")
+# The repetitions of all benchmarks in random order: on a shared machine a
+# busy spell then spreads over every benchmark instead of falling on one.
+measure_benchmarks() {
+    echo "== benchmarks ($native)"
+    if built vorlitane_benchmarks "${native_built[@]}" && "$native/benchmarks/vorlitane_benchmarks" \
+        --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
+        --benchmark_report_aggregates_only=true --benchmark_out="$work/benchmarks.json" \
+        --benchmark_out_format=json; then
+        report_args+=(--benchmarks "$work/benchmarks.json")
+    fi
+}
+
+build
+if built vorlitane_editor "${release_built[@]}"; then
+    if built pgsave "${native_built[@]}" && make_editors; then
+        measure_exe
+        if [ "$startup" = yes ]; then
+            measure_startup
+        fi
+    else
+        measure_exe
+        report_args+=(--note "pgsave make-editor could not make the editors from the release programs.")
+    fi
+else
+    report_args+=(--note "The release preset did not build the editor, the minimal program or the timer.")
 fi
+measure_search
+measure_benchmarks
 
 python3 tools/perf/performance_report.py "${report_args[@]}" >docs/performance.md
 echo "== wrote docs/performance.md"

@@ -17,6 +17,7 @@
 #include "support/wine.h"
 
 #include "edit/restore_backup.h"
+#include "edit/save_buffers.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -130,6 +131,31 @@ TEST_F(editFileRealTest, theFirstChangingEditMakesTheBackupAndLaterEditsLeaveIt)
     EXPECT_EQ(readBytes(save_), transformed(healed, actionGiveExperience));
     EXPECT_EQ(readBytes(fs::path(save_) += ".bak"), original_);
     expectOnlyInFolder({"GAME.SV3", "GAME.SV3.bak"});
+}
+
+TEST_F(editFileRealTest, anEditWorksInTheBuffersOfTheEditBefore) {
+    // New buffers for every edit would be fresh memory from the system every
+    // time; the bytes must come out right all the same.
+    std::set<const std::uint8_t*> earlier;
+    {
+        const auto first = editSave(utf8(save_), actionHealToTen, systemFileSystem(), data_);
+        ASSERT_TRUE(first.ok()) << first.err().text();
+        earlier = {first->before.data(), first->after.data()};
+    }
+    // The outcome gave both back as it ended.
+    auto read = reusedSaveBuffer();
+    auto edited = reusedSaveBuffer();
+    EXPECT_EQ((std::set<const std::uint8_t*>{read.data(), edited.data()}), earlier);
+    keepSaveBuffer(std::move(read));
+    keepSaveBuffer(std::move(edited));
+
+    const auto second = editSave(utf8(save_), actionGiveExperience, systemFileSystem(), data_);
+    ASSERT_TRUE(second.ok()) << second.err().text();
+    EXPECT_EQ((std::set<const std::uint8_t*>{second->before.data(), second->after.data()}), earlier);
+    const auto healed = transformed(original_, actionHealToTen);
+    EXPECT_EQ(second->before, healed);
+    EXPECT_EQ(second->after, transformed(healed, actionGiveExperience));
+    EXPECT_EQ(readBytes(save_), second->after);
 }
 
 TEST_F(editFileRealTest, anExistingBackupIsNeverReplaced) {

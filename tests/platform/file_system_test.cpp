@@ -153,6 +153,95 @@ TEST_P(fileSystemTest, writesAndReadsWholeFilesOfEverySize) {
     }
 }
 
+TEST_P(fileSystemTest, readFileIntoGivesTheFileWhateverTheBufferHeld) {
+    const bytes content = pattern(70001);
+    const std::string path = at("GAME.SV1");
+    writeDirectly(path, content);
+    const auto expectedInfo = files.readInfo(path);
+    ASSERT_TRUE(expectedInfo.ok()) << expectedInfo.err().text();
+    struct bufferCase {
+        const char* label;
+        bytes buffer;
+    };
+    const std::vector<bufferCase> cases = {
+        {"empty", {}},
+        {"a smaller file's bytes", pattern(100)},
+        {"a larger file's bytes", pattern(200000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        bytes buffer = c.buffer;
+        buffer.reserve(c.buffer.size() + 1);
+        const bool roomEnough = buffer.capacity() > content.size();
+        const auto* const memory = buffer.data();
+        const auto info = files.readFileInto(path, largestReadableFile, buffer);
+        ASSERT_TRUE(info.ok()) << info.err().text();
+        EXPECT_EQ(buffer, content);
+        EXPECT_EQ(info->identity, expectedInfo->identity);
+        EXPECT_EQ(info->size, content.size());
+        if (roomEnough) {
+            EXPECT_EQ(buffer.data(), memory) << "a buffer large enough is used again";
+        }
+    }
+}
+
+TEST_P(fileSystemTest, stillHoldsOnlyTheFileThatWasReadWithItsBytes) {
+    const bytes content = pattern(100000);
+    const std::string path = at("GAME.SV1");
+    const auto rewriteAt = [&](std::size_t offset) {
+        return [&, offset] {
+            std::fstream file(nativePath(path), std::ios::binary | std::ios::in | std::ios::out);
+            file.seekp(static_cast<std::streamoff>(offset));
+            const char changed = static_cast<char>(content[offset] ^ 1);
+            file.write(&changed, 1);
+            ASSERT_TRUE(file.good());
+        };
+    };
+    struct change {
+        const char* label;
+        std::function<void()> make;
+        bool stillHeld;
+    };
+    const std::vector<change> changes = {
+        {"nothing", [] {}, true},
+        {"the first byte rewritten in place", rewriteAt(0), false},
+        {"a byte in the middle rewritten in place", rewriteAt(content.size() / 2), false},
+        {"the last byte rewritten in place", rewriteAt(content.size() - 1), false},
+        {"the same bytes written again in place",
+         [&] {
+             std::fstream(nativePath(path), std::ios::binary | std::ios::in | std::ios::out)
+                 .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+         },
+         true},
+        {"one byte more", [&] { std::ofstream(nativePath(path), std::ios::binary | std::ios::app).put('x'); }, false},
+        {"one byte less", [&] { stdfs::resize_file(nativePath(path), content.size() - 1); }, false},
+        {"replaced by a new file with the same bytes",
+         [&] {
+             writeDirectly(at("new"), content);
+             stdfs::rename(nativePath(at("new")), nativePath(path));
+         },
+         false},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.label);
+        writeDirectly(path, content);
+        const auto read = files.readFileAndInfo(path);
+        ASSERT_TRUE(read.ok()) << read.err().text();
+        c.make();
+        const auto held = files.stillHolds(path, *read);
+        ASSERT_TRUE(held.ok()) << held.err().text();
+        EXPECT_EQ(*held, c.stillHeld);
+        stdfs::remove(nativePath(path));
+    }
+    writeDirectly(path, content);
+    const auto read = files.readFileAndInfo(path);
+    ASSERT_TRUE(read.ok()) << read.err().text();
+    stdfs::remove(nativePath(path));
+    const auto gone = files.stillHolds(path, *read);
+    ASSERT_FALSE(gone.ok());
+    EXPECT_EQ(gone.err().code(), errorCode::notFound) << gone.err().text();
+}
+
 TEST_P(fileSystemTest, missingFilesAndFoldersAreNotFound) {
     const std::string spare = at("spare.SV1");
     writeDirectly(spare, pattern(10));

@@ -3,7 +3,8 @@
 
 Inputs (all but the first may be missing; the report then says what was not measured):
   --benchmarks FILE  JSON output of the benchmark program (repetitions with aggregates)
-  --exe FILE         the release editor
+  --exe FILE         the release editor as downloaded
+  --made-exe FILE    the editor pgsave make-editor made from it
   --dlls FILE        its imported DLLs, one per line
   --startup FILE     window_timer output (0 editor, 1 minimal program, 2 editor without manifest):
                      "median_us <index> <median> <min> <max>", "memory <index> <peak working set> <working set>",
@@ -38,19 +39,35 @@ def is_windows_dll(name):
     return lower in WINDOWS_DLLS or lower.startswith("api-ms-win-")
 
 
+class measure:
+    """One benchmark's medians over its repetitions: wall-clock and CPU time in ns, page faults per iteration,
+    and the coefficient of variation of the wall-clock time (None when not reported)."""
+
+    def __init__(self, real, cv=None, cpu=None, faults=None):
+        self.real, self.cv, self.cpu, self.faults = real, cv, cpu, faults
+
+    # The wall-clock median and its spread, as the tables read them.
+    def __getitem__(self, index):
+        return (self.real, self.cv)[index]
+
+
 def load_medians(path):
-    """run name -> (median real time in ns, coefficient of variation or None)."""
+    """run name -> measure."""
     with open(path) as f:
         data = json.load(f)
     medians, cvs = {}, {}
     for entry in data["benchmarks"]:
         name = entry.get("run_name", entry["name"])
         aggregate = entry.get("aggregate_name")
+        unit = UNIT_NS[entry.get("time_unit", "ns")]
         if aggregate == "median":
-            medians[name] = entry["real_time"] * UNIT_NS[entry.get("time_unit", "ns")]
+            medians[name] = measure(entry["real_time"] * unit, cpu=entry["cpu_time"] * unit,
+                                    faults=entry.get("faults"))
         elif aggregate == "cv":
             cvs[name] = entry["real_time"]
-    return {name: (value, cvs.get(name)) for name, value in medians.items()}, data.get("context", {})
+    for name, value in medians.items():
+        value.cv = cvs.get(name)
+    return medians, data.get("context", {})
 
 
 def find(medians, prefix, size):
@@ -185,11 +202,17 @@ def mib(size):
 
 def write_startup(out, targets, startup, args):
     times, memory, modules = startup["times"], startup["memory"], startup["modules"]
+    out.append("The editor timed is the one a player runs: made by `pgsave make-editor` from the release "
+               "preset's `vorlitane.exe`, the download, which carries no game data, with a generated copy of the "
+               "game's files (`tools/make_standin_data.py --player`) as the game folder. The editor built without "
+               "its manifest (`editor_without_manifest`) and the phase timer below are made from the same preset "
+               "and files the same way.")
+    out.append("")
     out.append("`window_timer.exe` (`tools/perf/`) starts each program with `CreateProcessW` and polls "
                "`FindWindowW` for a visible window of its class, timing with `QueryPerformanceCounter`; it "
                "alternates the programs run by run, after one untimed run of each: the editor, a minimal Win32 "
-               "program (`tools/perf/minimal_window.cpp`: register a class, create, show, message loop) and the "
-               "editor built without its manifest (`editor_without_manifest`), all by the same release preset. "
+               "program (`tools/perf/minimal_window.cpp`: register a class, create, show, message loop, built by "
+               "the same preset) and the editor without its manifest. "
                "Once the shown window's program waits for input (`WaitForInputIdle`), it reads the process's "
                "working set and its peak (`GetProcessMemoryInfo`) and, in the untimed run, the DLLs it has loaded "
                "(`EnumProcessModulesEx`). Wine runs headless (null display "
@@ -249,7 +272,8 @@ def write_startup(out, targets, startup, args):
         phases, runs, loaded = read_phases(args.phases)
         out.append("")
         out.append("The editor's own work before the window shows, phase by phase (`tools/perf/startup_phases.cpp`: "
-                   f"the editor's code and manifest, a fresh process each run; medians of {runs} runs):")
+                   "the editor's code and manifest with the game's files in its data area, a fresh process each "
+                   f"run; medians of {runs} runs):")
         out.append("")
         out.append("| Phase | Median |")
         out.append("|---|---|")
@@ -283,10 +307,215 @@ def fmt_time(ns):
     return f"{ns:.0f} ns"
 
 
+EDIT_LIMIT = 1.1
+
+
+def section_edit(out, targets, args):
+    out.append("## An edit in memory beside the same edit on disk")
+    out.append("")
+    if not (args.benchmarks and os.path.exists(args.benchmarks)):
+        out.append("Not measured: the benchmark program did not run.")
+        targets.append(("benchmarks", "not measured", False))
+        return
+    medians, context = load_medians(args.benchmarks)
+    out.append("From the benchmark program (`benchmarks/`, native build), each benchmark repeated "
+               f"{args.repetitions} times, the repetitions of all benchmarks in random order so that a busy "
+               "spell of the machine does not fall on one of them alone; medians of wall-clock time. The saves "
+               "have all 172 unit slots current and occupied, the largest unit table there is, so validation and "
+               "edits do their most work; 24202 bytes is the smallest accepted save, 200000 a large one. Both "
+               "measures alternate the same two edits, heal to 10 and heal to the experience maximum, each of "
+               "which changes every unit.")
+    load = context.get("load_avg")
+    out.append("")
+    out.append(f"Machine: {context.get('num_cpus', '?')} CPUs at {context.get('mhz_per_cpu', '?')} MHz"
+               + (f", load average {', '.join(f'{x:.2f}' for x in load)} at the start" if load else "") + ".")
+    out.append("")
+    out.append("What a player waits for is the edit on disk: `editFile` end to end reads the save, validates "
+               "and edits it in memory (`transformSave`), writes the backup the first time, and replaces the "
+               "save through a flushed temporary file. The in-memory part should be lost in that.")
+    out.append("")
+    out.append("| Save size | In memory: `transformSave` | On disk: `editFile` | Share | Target |")
+    out.append("|---|---|---|---|---|")
+    for size in SIZES:
+        memory = find(medians, "transformSave", size)
+        disk = find(medians, "editFile", size)
+        target = f"`transformSave` below 1% of `editFile`, {size} bytes"
+        if memory is None or disk is None:
+            out.append(f"| {size} | not measured | not measured | | below 1% |")
+            targets.append((target, "not measured", False))
+            continue
+        share = memory[0] / disk[0]
+        spread = f" (cv {disk[1] * 100:.0f}%)" if disk[1] is not None else ""
+        out.append(f"| {size} | {fmt_time(memory[0])} | {fmt_time(disk[0])}{spread} | **{fmt_percent(share)}** | "
+                   "below 1% |")
+        targets.append((target, fmt_percent(share), share < 0.01))
+    out.append("")
+
+    out.append("### Beside their baselines")
+    out.append("")
+    out.append("Each measure beside the least work it cannot avoid. The in-memory ratios are information only: "
+               "at a few microseconds against milliseconds on disk they decide nothing a player notices.")
+    out.append("")
+    out.append("| Measure | Save size | Time | Baseline | Baseline time | Ratio | Target |")
+    out.append("|---|---|---|---|---|---|---|")
+    rows = [
+        ("`validateSave`", "validateSave", "plain copy of the save", "copySave", None),
+        ("`transformSave` (heal)", "transformSave", "plain copy of the save", "copySave", None),
+        ("`editFile` (heal, real files)", "editFile", BARE_REPLACEMENT, "writeFlushRename", EDIT_LIMIT),
+    ]
+    for label, name, baseline_label, baseline, limit in rows:
+        target_text = "none" if limit is None else f"at most {limit}"
+        for size in SIZES:
+            measured = find(medians, name, size)
+            base = find(medians, baseline, size)
+            target = f"{label}, {size} bytes: {target_text} × {baseline_label}"
+            if measured is None or base is None:
+                out.append(f"| {label} | {size} | not measured | {baseline_label} | | | {target_text} |")
+                if limit is not None:
+                    targets.append((target, "not measured", False))
+                continue
+            ratio = measured[0] / base[0]
+            noise = ""
+            if measured[1] is not None and base[1] is not None and name == "editFile":
+                noise = f" (spread: cv {measured[1] * 100:.0f}% and {base[1] * 100:.0f}%)"
+            out.append(f"| {label} | {size} | {fmt_time(measured[0])} | {baseline_label} | "
+                       f"{fmt_time(base[0])} | **{ratio:.2f}**{noise} | {target_text} |")
+            if limit is not None:
+                targets.append((target, f"{ratio:.2f}", ratio <= limit))
+    out.append("")
+    out.append("How to read the in-memory ratios: a copy is one streaming `memcpy`, while validation visits "
+               "all 172 records, 98 bytes apart, and builds a 172-entry unit list, and `transformSave` is "
+               "validation plus a copy plus the edit of every record. On the smallest save that fixed work "
+               "weighs as much as the copy or more; on a large save the copy dominates. Saves with fewer "
+               "units cost proportionally less.")
+    out.append("")
+    out.append("The disk figures are dominated by the two flushes to stable storage (file and folder), "
+               "whose time varies with the disk and with whatever else writes to it; the spread (coefficient "
+               "of variation, cv, over the repetitions) shows how far to trust them. The baseline flushes the "
+               "folder after its rename, as `editFile` does.")
+    out.append("")
+    write_edit_cpu(out, medians)
+
+
+BARE_REPLACEMENT = "write + flush + rename of a temporary file + folder flush"
+
+
+def write_edit_cpu(out, medians):
+    out.append("### The CPU time an edit adds")
+    out.append("")
+    out.append("The same runs' CPU time, which the flushes' waiting does not blur, and the page faults per edit "
+               "(the benchmark's `faults` column): a fault is a page of memory the system maps and zeroes "
+               "afresh.")
+    out.append("")
+    out.append("| Save size | `editFile` CPU | Baseline CPU | Difference | Page faults per edit: `editFile` / "
+               "baseline |")
+    out.append("|---|---|---|---|---|")
+    for size in SIZES:
+        edit = find(medians, "editFile", size)
+        base = find(medians, "writeFlushRename", size)
+        if edit is None or base is None or edit.cpu is None or base.cpu is None:
+            out.append(f"| {size} | not measured | not measured | | |")
+            continue
+        faults = (f"{edit.faults:.0f} / {base.faults:.0f}" if edit.faults is not None and base.faults is not None
+                  else "not measured")
+        out.append(f"| {size} | {fmt_time(edit.cpu)} | {fmt_time(base.cpu)} | {fmt_time(edit.cpu - base.cpu)} | "
+                   f"{faults} |")
+    out.append("")
+    out.append("Beyond the baseline's work an edit takes the folder lock, follows links, reads the save, "
+               "validates and edits it, checks for a backup, and reads the save once more before the rename to "
+               "compare it with what was read (a save the game rewrote meanwhile is not replaced). That second "
+               "read compares chunk by chunk on the stack, without a copy of the save. The save as read and its "
+               "edited copy, one save-sized buffer each, are kept for the next edit (edit/save_buffers.h): freed "
+               "after every edit, glibc gave the memory back to the system and the next edit took fresh pages, "
+               "about 65 page faults per edit of the 200000-byte save and most of what it added in CPU time.")
+
+
+def section_exe(out, targets, args):
+    out.append("## The release executable")
+    out.append("")
+    if not (args.exe and os.path.exists(args.exe)):
+        out.append("Not measured: the release editor was not built.")
+        targets.append(("release .exe under 1 MiB", "not measured", False))
+        targets.append(("no DLL beyond Windows' own", "not measured", False))
+        return
+    size = os.path.getsize(args.exe)
+    out.append(f"`{os.path.basename(args.exe)}` as downloaded (release preset, MinSizeRel, static runtime, "
+               f"stripped, no game data): **{size} bytes** ({size / 1024:.0f} KiB); target under 1 MiB "
+               f"({ONE_MIB} bytes).")
+    if args.made_exe and os.path.exists(args.made_exe):
+        made = os.path.getsize(args.made_exe)
+        out.append("")
+        out.append(f"The editor that `pgsave make-editor` makes from it carries the game's files in the area the "
+                   f"download reserves: {made} bytes" + (", the same size." if made == size else "."))
+        size = max(size, made)
+    targets.append(("release .exe under 1 MiB", f"{size} bytes", size < ONE_MIB))
+    out.append("")
+    dlls = []
+    if args.dlls and os.path.exists(args.dlls):
+        with open(args.dlls) as f:
+            dlls = [line.strip() for line in f if line.strip()]
+    if not dlls:
+        out.append("Imported DLLs: not measured.")
+        targets.append(("no DLL beyond Windows' own", "not measured", False))
+        return
+    foreign = [d for d in dlls if not is_windows_dll(d)]
+    out.append("Imported DLLs (`x86_64-w64-mingw32-objdump -p`):")
+    out.append("")
+    for dll in dlls:
+        out.append(f"- {dll}" + ("" if is_windows_dll(dll) else " — **not part of Windows**"))
+    targets.append(("no DLL beyond Windows' own", "none" if not foreign else ", ".join(foreign), not foreign))
+    out.append("")
+    out.append("The file dialog's comdlg32.dll is not among them: the editor binds it by name at the first "
+               "Browse, so that it and the libraries it pulls in load only when a save is chosen.")
+    imported = any(d.lower() == "comdlg32.dll" for d in dlls)
+    targets.append(("comdlg32.dll not imported (bound at the first Browse)",
+                    "imported" if imported else "not imported", not imported))
+
+
+def section_startup(out, targets, args):
+    out.append(STARTUP_HEADING)
+    out.append("")
+    startup = read_startup(args.startup) if args.startup and os.path.exists(args.startup) else None
+    if startup and all(i in startup["times"] for i in (0, 1)):
+        write_startup(out, targets, startup, args)
+    elif earlier := (args.earlier_startup and os.path.exists(args.earlier_startup)
+                     and earlier_startup(args.earlier_startup)):
+        out.extend(earlier)
+        while out and not out[-1]:
+            out.pop()
+    else:
+        out.append("Not measured: the release editor or the timer could not be built or run.")
+        targets.append((f"start to a shown window: at most {STARTUP_LIMIT} × the minimal program", "not measured",
+                        False))
+
+
+def section_search(out, targets, args):
+    out.append(SEARCH_HEADING)
+    out.append("")
+    searches = []
+    for name, path in (("native (Linux)", args.search_native), ("under wine", args.search_wine)):
+        search = read_search(path) if path and os.path.exists(path) else None
+        if search:
+            searches.append((name, search))
+    if searches:
+        write_search(out, targets, searches)
+    else:
+        out.append("Not measured: the search timer could not be built or run.")
+        targets.append((f"first run's search under {SEARCH_LIMIT_MS / 1000:.0f} s (slowest run)", "not measured",
+                        False))
+
+
+# The report's sections in order. A new one is a function (out, targets, args) that appends its lines, from
+# its heading on, and its targets; its inputs are options of its own, which tools/performance-report.sh
+# passes when it has measured them.
+SECTIONS = [section_edit, section_exe, section_startup, section_search]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--benchmarks")
     parser.add_argument("--exe")
+    parser.add_argument("--made-exe")
     parser.add_argument("--dlls")
     parser.add_argument("--startup")
     parser.add_argument("--earlier-startup")
@@ -306,164 +535,13 @@ def main():
     out.append("")
     out.append("Made by `tools/performance-report.sh` on "
                f"{datetime.datetime.now(datetime.timezone.utc).strftime('%Y-%m-%d %H:%M UTC')}; run it again to "
-               "refresh this file. Every figure is a ratio to a baseline measured in the same run on the same "
-               "machine, so the figures carry over between machines better than times would.")
+               "refresh this file: it measures and writes every section. Every figure is a ratio to a baseline "
+               "measured in the same run on the same machine, so the figures carry over between machines better "
+               "than times would.")
     out.append("")
-
-    out.append("## An edit in memory beside the same edit on disk")
-    out.append("")
-    if args.benchmarks and os.path.exists(args.benchmarks):
-        medians, context = load_medians(args.benchmarks)
-        out.append("From the benchmark program (`benchmarks/`, native build), each benchmark repeated "
-                   f"{args.repetitions} times; "
-                   "medians of wall-clock time. The saves have all 172 unit slots current and occupied, the "
-                   "largest unit table there is, so validation and edits do their most work; 24202 bytes is the "
-                   "smallest accepted save, 200000 a large one. Both measures alternate the same two edits, heal "
-                   "to 10 and heal to the experience maximum, each of which changes every unit.")
-        load = context.get("load_avg")
+    for section in SECTIONS:
+        section(out, targets, args)
         out.append("")
-        out.append(f"Machine: {context.get('num_cpus', '?')} CPUs at {context.get('mhz_per_cpu', '?')} MHz"
-                   + (f", load average {', '.join(f'{x:.2f}' for x in load)} at the start" if load else "") + ".")
-        out.append("")
-        out.append("What a player waits for is the edit on disk: `editFile` end to end reads the save, validates "
-                   "and edits it in memory (`transformSave`), writes the backup the first time, and replaces the "
-                   "save through a flushed temporary file. The in-memory part should be lost in that.")
-        out.append("")
-        out.append("| Save size | In memory: `transformSave` | On disk: `editFile` | Share | Target |")
-        out.append("|---|---|---|---|---|")
-        for size in SIZES:
-            memory = find(medians, "transformSave", size)
-            disk = find(medians, "editFile", size)
-            target = f"`transformSave` below 1% of `editFile`, {size} bytes"
-            if memory is None or disk is None:
-                out.append(f"| {size} | not measured | not measured | | below 1% |")
-                targets.append((target, "not measured", False))
-                continue
-            share = memory[0] / disk[0]
-            out.append(f"| {size} | {fmt_time(memory[0])} | {fmt_time(disk[0])} "
-                       f"(cv {disk[1] * 100:.0f}%) | **{fmt_percent(share)}** | below 1% |"
-                       if disk[1] is not None else
-                       f"| {size} | {fmt_time(memory[0])} | {fmt_time(disk[0])} | **{fmt_percent(share)}** | "
-                       "below 1% |")
-            targets.append((target, fmt_percent(share), share < 0.01))
-        out.append("")
-
-        out.append("### Beside their baselines")
-        out.append("")
-        out.append("Each measure beside the least work it cannot avoid. The in-memory ratios are information only: "
-                   "at a few microseconds against milliseconds on disk they decide nothing a player notices.")
-        out.append("")
-        out.append("| Measure | Save size | Time | Baseline | Baseline time | Ratio | Target |")
-        out.append("|---|---|---|---|---|---|---|")
-        rows = [
-            ("`validateSave`", "validateSave", "plain copy of the save", "copySave", None),
-            ("`transformSave` (heal)", "transformSave", "plain copy of the save", "copySave", None),
-            ("`editFile` (heal, real files)", "editFile", "write + flush + rename of a temporary file + folder flush",
-             "writeFlushRename", 1.2),
-        ]
-        for label, name, baseline_label, baseline, limit in rows:
-            target_text = "none" if limit is None else f"at most {limit}"
-            for size in SIZES:
-                measured = find(medians, name, size)
-                base = find(medians, baseline, size)
-                target = f"{label}, {size} bytes: {target_text} × {baseline_label}"
-                if measured is None or base is None:
-                    out.append(f"| {label} | {size} | not measured | {baseline_label} | | | {target_text} |")
-                    if limit is not None:
-                        targets.append((target, "not measured", False))
-                    continue
-                ratio = measured[0] / base[0]
-                noise = ""
-                if measured[1] is not None and base[1] is not None and name == "editFile":
-                    noise = f" (spread: cv {measured[1] * 100:.0f}% and {base[1] * 100:.0f}%)"
-                out.append(f"| {label} | {size} | {fmt_time(measured[0])} | {baseline_label} | "
-                           f"{fmt_time(base[0])} | **{ratio:.2f}**{noise} | {target_text} |")
-                if limit is not None:
-                    targets.append((target, f"{ratio:.2f}", ratio <= limit))
-        out.append("")
-        out.append("How to read the in-memory ratios: a copy is one streaming `memcpy`, while validation visits "
-                   "all 172 records, 98 bytes apart, and builds a 172-entry unit list, and `transformSave` is "
-                   "validation plus a copy plus the edit of every record. On the smallest save that fixed work "
-                   "weighs as much as the copy or more; on a large save the copy dominates. Saves with fewer "
-                   "units cost proportionally less.")
-        out.append("")
-        out.append("The disk figures are dominated by the two flushes to stable storage (file and folder), "
-                   "whose time varies with the disk and with whatever else writes to it; the spread (coefficient "
-                   "of variation, cv, over the repetitions) shows how far to trust them. The baseline flushes the "
-                   "folder after its rename, as `editFile` does. What `editFile` adds in CPU time on a large save "
-                   "is mostly the system mapping fresh pages for the two save-sized buffers of each edit (the "
-                   "benchmark's `faults` column counts them per edit).")
-    else:
-        out.append("Not measured: the benchmark program did not run.")
-        targets.append(("benchmarks", "not measured", False))
-    out.append("")
-
-    out.append("## The release executable")
-    out.append("")
-    if args.exe and os.path.exists(args.exe):
-        size = os.path.getsize(args.exe)
-        met_size = size < ONE_MIB
-        out.append(f"`{os.path.basename(args.exe)}` (release preset, MinSizeRel, static runtime, stripped): "
-                   f"**{size} bytes** ({size / 1024:.0f} KiB); target under 1 MiB ({ONE_MIB} bytes).")
-        targets.append(("release .exe under 1 MiB", f"{size} bytes", met_size))
-        out.append("")
-        dlls = []
-        if args.dlls and os.path.exists(args.dlls):
-            with open(args.dlls) as f:
-                dlls = [line.strip() for line in f if line.strip()]
-        if dlls:
-            foreign = [d for d in dlls if not is_windows_dll(d)]
-            out.append("Imported DLLs (`x86_64-w64-mingw32-objdump -p`):")
-            out.append("")
-            for dll in dlls:
-                out.append(f"- {dll}" + ("" if is_windows_dll(dll) else " — **not part of Windows**"))
-            targets.append(("no DLL beyond Windows' own", "none" if not foreign else ", ".join(foreign),
-                            not foreign))
-            out.append("")
-            out.append("The file dialog's comdlg32.dll is not among them: the editor binds it by name at the first "
-                       "Browse, so that it and the libraries it pulls in load only when a save is chosen.")
-            imported = any(d.lower() == "comdlg32.dll" for d in dlls)
-            targets.append(("comdlg32.dll not imported (bound at the first Browse)",
-                            "imported" if imported else "not imported", not imported))
-        else:
-            out.append("Imported DLLs: not measured.")
-            targets.append(("no DLL beyond Windows' own", "not measured", False))
-    else:
-        out.append("Not measured: the release editor was not built.")
-        targets.append(("release .exe under 1 MiB", "not measured", False))
-        targets.append(("no DLL beyond Windows' own", "not measured", False))
-    out.append("")
-
-    out.append(STARTUP_HEADING)
-    out.append("")
-    startup = read_startup(args.startup) if args.startup and os.path.exists(args.startup) else None
-    if startup and all(i in startup["times"] for i in (0, 1)):
-        write_startup(out, targets, startup, args)
-    elif earlier := (args.earlier_startup and os.path.exists(args.earlier_startup)
-                     and earlier_startup(args.earlier_startup)):
-        out.extend(earlier)
-        while out and not out[-1]:
-            out.pop()
-    else:
-        out.append("Not measured: the release editor or the timer could not be built or run.")
-        targets.append((f"start to a shown window: at most {STARTUP_LIMIT} × the minimal program", "not measured",
-                        False))
-    out.append("")
-
-    out.append(SEARCH_HEADING)
-    out.append("")
-    searches = []
-    for name, path in (("native (Linux)", args.search_native), ("under wine", args.search_wine)):
-        search = read_search(path) if path and os.path.exists(path) else None
-        if search:
-            searches.append((name, search))
-    if searches:
-        write_search(out, targets, searches)
-    else:
-        out.append("Not measured: the search timer could not be built or run.")
-        targets.append((f"first run's search under {SEARCH_LIMIT_MS / 1000:.0f} s (slowest run)", "not measured",
-                        False))
-    out.append("")
 
     for note in args.note:
         out.append(f"> {note}")

@@ -1,8 +1,5 @@
 #include "base/printable.h"
 
-#include <cstddef>
-#include <cstdint>
-
 namespace vorlitane {
 
 namespace {
@@ -27,9 +24,9 @@ void appendEscaped(std::string& out, unsigned char byte) {
     out += digits[byte & 0x0F];
 }
 
-// The length of the well-formed UTF-8 sequence at the start of `text` and the
-// code point it holds; a length of 0 when it is not one.
-std::size_t sequenceAt(std::string_view text, std::uint32_t& codePoint) {
+}  // namespace
+
+std::size_t utf8SequenceAt(std::string_view text, std::uint32_t& codePoint) {
     const auto lead = static_cast<unsigned char>(text[0]);
     std::size_t trail = 0;
     std::uint32_t minimum = 0;
@@ -62,22 +59,18 @@ std::size_t sequenceAt(std::string_view text, std::uint32_t& codePoint) {
     return trail + 1;
 }
 
-bool isControl(std::uint32_t codePoint) { return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F); }
-
-}  // namespace
-
 std::string printableName(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     while (!text.empty()) {
         std::uint32_t codePoint = 0;
-        const std::size_t length = sequenceAt(text, codePoint);
+        const std::size_t length = utf8SequenceAt(text, codePoint);
         if (length == 0) {
             appendEscaped(out, static_cast<unsigned char>(text[0]));
             text.remove_prefix(1);
             continue;
         }
-        if (isControl(codePoint)) {
+        if (isControlCharacter(codePoint)) {
             for (std::size_t i = 0; i < length; ++i) {
                 appendEscaped(out, static_cast<unsigned char>(text[i]));
             }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,5 +13,16 @@ namespace vorlitane {
 // name can neither move the cursor nor split a line. All else stays as it is,
 // backslashes included: they separate the folders of a Windows path.
 std::string printableName(std::string_view text);
+
+// The length of the well-formed UTF-8 sequence at the start of `text` (which
+// is not empty) and the code point it holds; 0 when it is none: a stray or
+// invalid byte, a sequence cut short, an overlong form, a surrogate, or a
+// code point past U+10FFFF.
+std::size_t utf8SequenceAt(std::string_view text, std::uint32_t& codePoint);
+
+// C0, DEL and C1: the code points that a terminal may obey.
+constexpr bool isControlCharacter(std::uint32_t codePoint) {
+    return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
+}
 
 }  // namespace vorlitane

@@ -1,72 +1,32 @@
 #include "cli/json_writer.h"
 
+#include "base/printable.h"
+
 namespace vorlitane {
-
-namespace {
-
-// The length of the valid UTF-8 sequence at the start of `text`, or 0.
-// Overlong forms, surrogates and code points past U+10FFFF are invalid.
-std::size_t validSequence(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead < 0x80) {
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (text.size() < length || byte(1) < low || byte(1) > high) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(i) < 0x80 || byte(i) > 0xBF) {
-            return 0;
-        }
-    }
-    return length;
-}
-
-}  // namespace
 
 std::string jsonString(std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
     std::string quoted = "\"";
     while (!text.empty()) {
-        const std::size_t length = validSequence(text);
+        std::uint32_t codePoint = 0;
+        const std::size_t length = utf8SequenceAt(text, codePoint);
         if (length == 0) {
             quoted += "\xEF\xBF\xBD";  // U+FFFD
             text.remove_prefix(1);
             continue;
         }
-        const auto c = static_cast<unsigned char>(text[0]);
-        if (c == '"' || c == '\\') {
+        if (codePoint == '"' || codePoint == '\\') {
             quoted += '\\';
-            quoted += static_cast<char>(c);
-        } else if (c == '\n') {
+            quoted += static_cast<char>(codePoint);
+        } else if (codePoint == '\n') {
             quoted += "\\n";
-        } else if (c == '\t') {
+        } else if (codePoint == '\t') {
             quoted += "\\t";
-        } else if (c < 0x20 || c == 0x7F) {
+        } else if (isControlCharacter(codePoint)) {
+            // C1 as well, which some terminals obey.
             quoted += "\\u00";
-            quoted += hex[c >> 4];
-            quoted += hex[c & 0xF];
-        } else if (c == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0) {
-            // C1 controls (U+0080 to U+009F), which some terminals obey.
-            quoted += "\\u00";
-            quoted += hex[static_cast<unsigned char>(text[1]) >> 4];
-            quoted += hex[text[1] & 0xF];
+            quoted += hex[codePoint >> 4];
+            quoted += hex[codePoint & 0xF];
         } else {
             quoted.append(text.substr(0, length));
         }

@@ -29,6 +29,14 @@ constexpr std::array<unitField, 7> unitFields{{
     {"byte44", layout::reviveByte44},
 }};
 
+// Experience's two bytes by themselves, for a value stored anew in another
+// form: validation accepts 500 as 4 hundreds and 100, which give-xp writes
+// as 5 and 0.
+constexpr std::array<unitField, 2> experienceBytes{{
+    {"byte39", layout::experienceLowByte},
+    {"byte40", layout::experienceHundredsByte},
+}};
+
 std::int64_t fieldValue(std::span<const std::uint8_t> save, std::size_t record, const unitField& field) {
     if (field.isExperience) {
         return std::int64_t{save[record + layout::experienceHundredsByte]} * 100 + save[record + field.byte];
@@ -76,22 +84,28 @@ result<changeList> listChanges(std::span<const std::uint8_t> before, std::span<c
     }
 
     changeList listed;
-    // Bytes of the listed changes; a differing byte outside them (or one of
-    // experience's two bytes written as another pair of the same value)
-    // counts as another byte.
+    // Bytes of the listed changes; a differing byte outside them counts as
+    // another byte.
     std::vector<bool> covered(before.size(), false);
     for (const std::int64_t slot : listedSlots(*old, *current)) {
         const std::size_t record = layout::recordOffset(before.size(), slot);
         const std::int64_t typeID = after[record + layout::typeIdByte] | (after[record + layout::typeIdByte + 1] << 8);
-        for (const unitField& field : unitFields) {
+        const auto list = [&](const unitField& field) {
             const std::int64_t oldValue = fieldValue(before, record, field);
             const std::int64_t newValue = fieldValue(after, record, field);
-            if (oldValue != newValue) {
-                listed.changes.push_back({slot, typeID, field.name, oldValue, newValue});
-                covered[record + field.byte] = true;
-                if (field.isExperience) {
-                    covered[record + layout::experienceHundredsByte] = true;
-                }
+            if (oldValue == newValue) {
+                return;
+            }
+            listed.changes.push_back({slot, typeID, field.name, oldValue, newValue});
+            covered[record + field.byte] = true;
+            if (field.isExperience) {
+                covered[record + layout::experienceHundredsByte] = true;
+            }
+        };
+        for (const unitField& field : unitFields) {
+            list(field);
+            if (field.isExperience && fieldValue(before, record, field) == fieldValue(after, record, field)) {
+                std::for_each(experienceBytes.begin(), experienceBytes.end(), list);
             }
         }
     }

@@ -81,6 +81,18 @@ result<void> createBackup(fileSystem& files, const std::string& folder, const st
 
 }  // namespace
 
+result<void> checkFolderTakesNewFile(fileSystem& files, const std::string& folder, const std::string& context) {
+    auto temporary = files.createTemporary(folder, temporaryPrefix, temporarySuffix);
+    if (!temporary) {
+        return context.empty() ? std::move(temporary).err() : error::wrap(context, std::move(temporary).err());
+    }
+    static_cast<void>(files.close(temporary->handle));
+    if (auto removed = files.remove(temporary->path); !removed) {
+        return error::wrap("the dry run could not remove " + temporary->path + " again", std::move(removed).err());
+    }
+    return success();
+}
+
 result<editOutcome> editSave(const std::string& path, editAction action, fileSystem& files, gameData& data) {
     const auto transform = [action](std::span<const std::uint8_t> save, gameData& read) {
         return transformSave(save, action, read);
@@ -136,6 +148,11 @@ result<editOutcome> editSave(const std::string& path, const saveTransform& trans
         return error::wrap("cannot check backup", error(backupPath + ": not a regular file"));
     }
     if (mode == editMode::dryRun) {
+        // In the words of the real run, whose first new file is the backup's when it is missing.
+        if (auto takesNewFile = checkFolderTakesNewFile(files, folder, backupMissing ? "cannot create backup" : "");
+            !takesNewFile) {
+            return std::move(takesNewFile).err();
+        }
         return finish(false);
     }
     if (backupMissing) {

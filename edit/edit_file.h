@@ -28,6 +28,13 @@ using saveTransform = std::function<result<editedSave>(std::span<const std::uint
 // and stops before the backup.
 enum class editMode { write, dryRun };
 
+// What a dry run does where the real run writes its first file: makes a
+// temporary file in `folder` and removes it again, so that a folder that
+// takes no new file (read-only, immutable, a share without write access) is
+// refused as the real run would be, its failure wrapped in `context` when
+// that is not empty. A file it cannot remove again is named.
+result<void> checkFolderTakesNewFile(fileSystem& files, const std::string& folder, const std::string& context = "");
+
 struct editOutcome {
     std::int64_t changes = 0;  // 0: nothing was written
     // The file edited: `path` as given, or the file a link at `path` leads to.

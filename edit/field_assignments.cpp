@@ -85,14 +85,15 @@ result<checkedAssignment> check(std::span<const std::uint8_t> save, const valida
     if (found == validated.units.end()) {
         return refused(assignment, "slot " + std::to_string(slot) + " holds no current unit of this scenario");
     }
+    // As the actions do, set leaves a destroyed unit to the revival alone.
+    if (found->strength == 0) {
+        return refused(assignment, "the unit in slot " + std::to_string(slot) + " is destroyed; " +
+                                       std::string(fieldName(field)) +
+                                       " is set on active units only (revive brings it back)");
+    }
     const auto record = static_cast<std::size_t>(found->offset);
     switch (field) {
     case assignedField::strength:
-        if (found->strength == 0) {
-            return refused(assignment,
-                           "the unit in slot " + std::to_string(slot) +
-                               " is destroyed; strength is set on active units only (revive brings it back)");
-        }
         if (value < 1 || value > maximumStrength) {
             return refused(assignment, range(field, 1, maximumStrength));
         }

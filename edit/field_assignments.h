@@ -23,11 +23,12 @@ struct fieldAssignment {
 };
 
 // Validates `save` and checks every assignment against it before any is
-// applied: the first that is out of range, names no listed unit or repeats a
-// field refuses the whole edit, its message naming it and what is accepted.
-// A value already in place counts as no change.
+// applied: the first that is out of range, names no listed unit, names a
+// destroyed one or repeats a field refuses the whole edit, its message naming
+// it and what is accepted. A value already in place counts as no change.
+// Only active units take unit fields:
 //
-//   strength    1 to 15, active units only
+//   strength    1 to 15
 //   experience  0 to 500
 //   fuel        0 to the full fuel that refuelling gives the unit, or full
 //   ammo        0 to the full ammunition of the unit's type, or full

@@ -39,6 +39,9 @@ result<restoreResult> restoreBackup(const std::string& path, fileSystem& files, 
             return error::wrap("cannot open saved game", std::move(current).err());
         }
         if (mode == editMode::dryRun) {
+            if (auto takesNewFile = checkFolderTakesNewFile(files, folderOf(savePath)); !takesNewFile) {
+                return std::move(takesNewFile).err();
+            }
             return finish(restoreOutcome::restored, false);
         }
         // The save is gone: the backup brings it back, owned as the backup
@@ -55,6 +58,9 @@ result<restoreResult> restoreBackup(const std::string& path, fileSystem& files, 
         return std::move(refused).err();
     }
     if (mode == editMode::dryRun) {
+        if (auto takesNewFile = checkFolderTakesNewFile(files, folderOf(savePath)); !takesNewFile) {
+            return std::move(takesNewFile).err();
+        }
         return finish(restoreOutcome::restored, false);
     }
     if (auto replaced = replaceUnchangedSave(files, savePath, *current, backup->bytes); !replaced) {

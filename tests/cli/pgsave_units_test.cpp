@@ -124,6 +124,7 @@ TEST_F(pgsaveUnitsTest, setKeepsEveryFieldWithinWhatTheActionsWrite) {
         {"1.strength=15", 0, "", {{at(1, 31), 15}}},
         {"1.strength=0", 1, "1.strength=0: strength must be 1 to 15", {}},
         {"1.strength=16", 1, "1.strength=16: strength must be 1 to 15", {}},
+        {"1.strength=-1", 1, "1.strength=-1: strength must be 1 to 15", {}},
         {"1.experience=0", 0, "", {{at(1, 39), 0}, {at(1, 40), 0}}},
         {"1.experience=500", 0, "", {{at(1, 39), 0}, {at(1, 40), 5}}},
         {"1.experience=237", 0, "", {{at(1, 39), 37}, {at(1, 40), 2}}},
@@ -133,26 +134,45 @@ TEST_F(pgsaveUnitsTest, setKeepsEveryFieldWithinWhatTheActionsWrite) {
         {"1.fuel=21", 0, "", {{at(1, 35), 21}}},
         {"1.fuel=full", 0, "", {{at(1, 35), 21}}},
         {"1.fuel=22", 1, "1.fuel=22: fuel must be 0 to 21 (full) for this unit", {}},
+        {"1.fuel=-1", 1, "1.fuel=-1: fuel must be 0 to 21 (full) for this unit", {}},
         // Towed: the truck's fuel, as refuel gives it.
         {"2.fuel=full", 0, "", {{at(2, 35), 42}}},
         {"2.fuel=43", 1, "2.fuel=43: fuel must be 0 to 42 (full) for this unit", {}},
         {"1.ammo=4", 0, "", {{at(1, 36), 4}}},
         {"1.ammo=full", 0, "", {{at(1, 36), 4}}},
         {"1.ammo=5", 1, "1.ammo=5: ammo must be 0 to 4 (full) for this unit", {}},
+        {"1.ammo=-1", 1, "1.ammo=-1: ammo must be 0 to 4 (full) for this unit", {}},
         {"prestige=0", 0, "", {{prestige, 0}, {prestige + 1, 0}}},
         {"prestige=50000", 0, "", {{prestige, 0x50}, {prestige + 1, 0xC3}}},
         {"prestige=50001", 1, "prestige=50001: prestige must be 0 to 50000", {}},
+        {"prestige=-1", 1, "prestige=-1: prestige must be 0 to 50000", {}},
         {"turn=1", 0, "", {{turnsLeft, 12}}},
         {"turn=12", 0, "", {{turnsLeft, 1}}},
         {"turn=0", 1, "turn=0: turn must be 1 to 12 (the scenario's turn limit)", {}},
         {"turn=13", 1, "turn=13: turn must be 1 to 12 (the scenario's turn limit)", {}},
-        // Slots that hold no unit the editor may touch, and a destroyed unit.
+        {"turn=-1", 1, "turn=-1: turn must be 1 to 12 (the scenario's turn limit)", {}},
+        // Slots that hold no unit the editor may touch (172, the last slot,
+        // passes the command line), and a destroyed unit in any field.
         {"11.strength=10", 1, "11.strength=10: slot 11 holds no current unit of this scenario", {}},
         {"4.fuel=0", 1, "4.fuel=0: slot 4 holds no current unit of this scenario", {}},
+        {"172.strength=3", 1, "172.strength=3: slot 172 holds no current unit of this scenario", {}},
         {"3.strength=10",
          1,
          "3.strength=10: the unit in slot 3 is destroyed; strength is set on active units only (revive brings it "
          "back)",
+         {}},
+        {"3.experience=300",
+         1,
+         "3.experience=300: the unit in slot 3 is destroyed; experience is set on active units only (revive brings "
+         "it back)",
+         {}},
+        {"3.fuel=0",
+         1,
+         "3.fuel=0: the unit in slot 3 is destroyed; fuel is set on active units only (revive brings it back)",
+         {}},
+        {"3.ammo=full",
+         1,
+         "3.ammo=full: the unit in slot 3 is destroyed; ammo is set on active units only (revive brings it back)",
          {}},
         // Wrong on the command line itself.
         {"1.morale=3",
@@ -233,6 +253,11 @@ TEST_F(pgsaveUnitsTest, unitsLimitAnActionToTheSlotsNamed) {
          0,
          "Units restored to strength 10 (1 units). Original backup: GAME.SV1.bak",
          {{at(1, 31), 10}}},
+        // Both ends of a range are in it.
+        {{"give-xp", "--units", "1-2"},
+         0,
+         "Unit experience set to 500 (2 units). Original backup: GAME.SV1.bak",
+         {{at(1, 39), 0}, {at(1, 40), 5}, {at(2, 39), 0}, {at(2, 40), 5}}},
         {{"refuel", "--units", "2"},
          0,
          "Units refuelled and rearmed (1 units). Original backup: GAME.SV1.bak",
@@ -248,6 +273,10 @@ TEST_F(pgsaveUnitsTest, unitsLimitAnActionToTheSlotsNamed) {
         {{"revive", "--units", "1"}, 1, "slot 1: the unit is active; only destroyed units are revived", {}},
         {{"heal-10", "--units", "0"}, 2, "--units: '0': slots are 1 to 172, ranges ascending", {}},
         {{"heal-10", "--units", "170-173"}, 2, "--units: '170-173': slots are 1 to 172, ranges ascending", {}},
+        {{"heal-10", "--units", "173"}, 2, "--units: '173': slots are 1 to 172, ranges ascending", {}},
+        // 172, the last slot, passes the command line; this save holds nothing there.
+        {{"heal-10", "--units", "172"}, 1, "slot 172: no current unit of this scenario", {}},
+        {{"heal-10", "--units", "1,172-172"}, 1, "slot 172: no current unit of this scenario", {}},
         {{"heal-10", "--units", "5-3"}, 2, "--units: '5-3': slots are 1 to 172, ranges ascending", {}},
         {{"heal-10", "--units", "1,,2"}, 2, "--units: '' is no slot or range of slots, as in 1,3,81-84", {}},
         {{"heal-10", "--units", "1-"}, 2, "--units: '1-' is no slot or range of slots, as in 1,3,81-84", {}},
@@ -349,7 +378,8 @@ TEST_F(pgsaveUnitsTest, restoreListsWhatItWouldPutBackAndDiffNeedsABackup) {
 }
 
 // A save the game wrote again since the backup: diff says so rather than
-// pass the other bytes over, and a save of another length is no comparison.
+// pass the other bytes over, and a save of another length or scenario is no
+// comparison.
 TEST_F(pgsaveUnitsTest, diffCountsTheBytesNoEditWritesAndRefusesAnotherGame) {
     ASSERT_EQ(run({"set", save_, "1.fuel=0"}).status, 0);
     auto played = folder_.read("GAME.SV1");
@@ -371,6 +401,17 @@ TEST_F(pgsaveUnitsTest, diffCountsTheBytesNoEditWritesAndRefusesAnotherGame) {
     EXPECT_EQ(longer.err, "pgsave: " + save_ + ": cannot compare with GAME.SV1.bak: the two saves differ in length (" +
                               std::to_string(length_) + " and " + std::to_string(length_ + 10) +
                               " bytes): not one game\n");
+
+    // The player started scenario 2 under the same name: what differs is all of it.
+    saveBuilder next = baseSave();
+    next.scenario(2);
+    folder_.write("GAME.SV1", next.bytes());
+    const runOutcome another = run({"diff", save_});
+    EXPECT_EQ(another.status, 1);
+    EXPECT_EQ(another.out, "");
+    EXPECT_EQ(
+        another.err,
+        "pgsave: " + save_ + ": cannot compare with GAME.SV1.bak: the two saves hold different scenarios (1 and 2)\n");
 }
 
 }  // namespace

@@ -41,8 +41,8 @@ std::vector<std::size_t> bytesOf(const fieldChange& change, std::size_t length) 
     }
     const std::size_t record = layout::recordOffset(length, *change.slot);
     const std::map<std::string_view, std::vector<std::size_t>> fields{
-        {"strength", {31}}, {"experience", {39, 40}}, {"fuel", {35}},   {"ammo", {36}},
-        {"byte41", {41}},   {"byte42", {42}},         {"byte44", {44}},
+        {"strength", {31}}, {"experience", {39, 40}}, {"byte39", {39}}, {"byte40", {40}}, {"fuel", {35}},
+        {"ammo", {36}},     {"byte41", {41}},         {"byte42", {42}}, {"byte44", {44}},
     };
     std::vector<std::size_t> offsets;
     for (const std::size_t byte : fields.at(change.field)) {
@@ -81,13 +81,18 @@ protected:
             if (!current || pick(0, 2) == 0) {
                 continue;
             }
+            // Often an experience that the edits write in another form: 500
+            // as 4 hundreds and 100, or a value stored past 99 in its low byte.
+            const auto [low, hundreds] = pick(0, 3) != 0   ? std::pair(pick(0, 255), pick(0, 6))
+                                         : pick(0, 1) == 0 ? std::pair<std::int64_t, std::int64_t>(100, 4)
+                                                           : std::pair(pick(100, 255), pick(0, 3));
             save.unitAt(slot, {.typeID = static_cast<std::uint16_t>(pick(1, 424)),
                                .transportID = static_cast<std::uint16_t>(pick(0, 3) == 0 ? pick(1, 424) : 0),
                                .strength = static_cast<std::uint8_t>(pick(0, 3) == 0 ? 0 : pick(1, 20)),
                                .fuel = static_cast<std::uint8_t>(pick(0, 255)),
                                .ammunition = static_cast<std::uint8_t>(pick(0, 255)),
-                               .experienceLow = static_cast<std::uint8_t>(pick(0, 255)),
-                               .experienceHundreds = static_cast<std::uint8_t>(pick(0, 6))});
+                               .experienceLow = static_cast<std::uint8_t>(low),
+                               .experienceHundreds = static_cast<std::uint8_t>(hundreds)});
         }
         save.unitAt(1, {.typeID = 3, .strength = 5});  // never without a listed unit
         return save.bytes();
@@ -118,9 +123,12 @@ protected:
         std::vector<fieldAssignment> assignments;
         std::set<std::pair<std::int64_t, int>> taken;
         for (const unit& listed : save.units) {
+            if (listed.strength == 0) {
+                continue;  // only a revival changes a destroyed unit
+            }
             for (const assignedField field :
                  {assignedField::strength, assignedField::experience, assignedField::fuel, assignedField::ammo}) {
-                if (pick(0, 3) != 0 || (field == assignedField::strength && listed.strength == 0)) {
+                if (pick(0, 3) != 0) {
                     continue;
                 }
                 std::optional<std::int64_t> value;
@@ -161,6 +169,7 @@ protected:
 
 TEST_F(changeListPropertyTest, aDryRunListsExactlyWhatTheRealRunChangesAndDiffListsItAgain) {
     int edited = 0;
+    int restoredExperience = 0;  // changes listed by experience's bytes alone
     for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         fakeFileSystem files;
@@ -201,6 +210,7 @@ TEST_F(changeListPropertyTest, aDryRunListsExactlyWhatTheRealRunChangesAndDiffLi
             EXPECT_EQ(valueIn(original, change, limits.turnLimit), change.oldValue) << change.field;
             EXPECT_EQ(valueIn(now, change, limits.turnLimit), change.newValue) << change.field;
             EXPECT_NE(change.oldValue, change.newValue);
+            restoredExperience += change.field == "byte40" ? 1 : 0;
         }
         EXPECT_TRUE(std::includes(covered.begin(), covered.end(), differing.begin(), differing.end()));
         for (const fieldChange& change : listed->changes) {
@@ -223,8 +233,10 @@ TEST_F(changeListPropertyTest, aDryRunListsExactlyWhatTheRealRunChangesAndDiffLi
         EXPECT_EQ(diff->changes, listed->changes);
         EXPECT_EQ(diff->otherBytes, 0);
     }
-    // The rounds must mostly edit something, or the property says little.
+    // The rounds must mostly edit something, and now and then store an
+    // experience anew, or the property says little.
     EXPECT_GT(edited, 200);
+    EXPECT_GT(restoredExperience, 10);
 }
 
 }  // namespace

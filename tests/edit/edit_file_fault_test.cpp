@@ -636,6 +636,113 @@ TEST_F(editFileFaultTest, aMissingSaveKeepsTheFileSystemErrorAsCause) {
     EXPECT_EQ(edited.err().cause()->code(), errorCode::notFound);
 }
 
+// A dry run takes the real run's steps up to its first new file, which it
+// makes and removes again. Failing at any of them, it fails as the real run
+// fails at that step, and leaves the files as they were.
+TEST_F(editFileFaultTest, aDryRunFailsAtEveryStepWhereTheRealRunWouldAndLeavesNothing) {
+    const std::vector<std::string> dryRunSteps = {"followLinks",     "lockFolder", "readFile", "readInfo",
+                                                  "createTemporary", "close",      "remove",   "close"};
+    const auto transform = [](std::span<const std::uint8_t> save, gameData& data) {
+        return transformSave(save, actionHealToTen, data);
+    };
+    for (const bool backupExists : {false, true}) {
+        const scenario s{"", backupExists, true, false, {}};
+        {
+            SCOPED_TRACE(backupExists ? "backup exists, no failure" : "first edit, no failure");
+            fakeFileSystem files;
+            setUp(files, s);
+            const auto before = files.paths();
+            auto dry = editSave(savePath, transform, editMode::dryRun, files, data_);
+            ASSERT_TRUE(dry.ok()) << dry.err().text();
+            EXPECT_EQ(dry->after, edited_);
+            EXPECT_FALSE(dry->written);
+            EXPECT_EQ(files.operations(), dryRunSteps);
+            EXPECT_EQ(files.paths(), before);
+            expectNothingLeftOpenOrBehind(files);
+        }
+        for (std::size_t n = 1; n <= dryRunSteps.size(); ++n) {
+            SCOPED_TRACE(std::string(backupExists ? "backup exists" : "first edit") + ": failing step " +
+                         std::to_string(n) + ", " + dryRunSteps[n - 1]);
+            const error injected("injected failure of step " + std::to_string(n), errorCode::accessDenied);
+            fakeFileSystem files;
+            setUp(files, s);
+            const auto before = files.paths();
+            files.failOperation(n, injected);
+            fakeFileSystem realFiles;
+            setUp(realFiles, s);
+            realFiles.failOperation(n, injected);
+
+            auto dry = editSave(savePath, transform, editMode::dryRun, files, data_);
+            auto real = editSave(savePath, transform, editMode::write, realFiles, data_);
+
+            EXPECT_EQ(files.contents(savePath), original_);
+            EXPECT_EQ(files.openFiles(), 0u);
+            if (dryRunSteps[n - 1] == "close") {
+                EXPECT_TRUE(dry.ok()) << dry.err().text();
+                EXPECT_EQ(files.paths(), before);
+                continue;
+            }
+            ASSERT_FALSE(dry.ok());
+            if (dryRunSteps[n - 1] == "remove") {
+                // Nothing of the save is touched, but the claim "nothing
+                // written" would be false: the file left is named.
+                ASSERT_EQ(files.temporaryPaths().size(), 1u);
+                EXPECT_EQ(dry.err().text(), "the dry run could not remove " + files.temporaryPaths().front() +
+                                                " again: " + injected.text());
+                continue;
+            }
+            ASSERT_FALSE(real.ok()) << "the real run did not fail at this step";
+            EXPECT_EQ(dry.err().text(), real.err().text());
+            EXPECT_EQ(files.paths(), before);
+        }
+    }
+}
+
+// Where the real run refuses before it writes (a read-only save, another
+// edit under way in the folder), the dry run refuses in the same words.
+TEST_F(editFileFaultTest, aDryRunRefusesWhatTheRealRunRefuses) {
+    struct refusalCase {
+        const char* name;
+        std::function<void(fakeFileSystem&)> prepare;
+    };
+    const refusalCase cases[] = {
+        {"a read-only save", [&](fakeFileSystem& files) { files.putFile(savePath, original_, 0444); }},
+        {"a read-only save on Windows",
+         [&](fakeFileSystem& files) {
+             files.useWindowsRules(true);
+             files.putFile(savePath, original_, 0444);
+         }},
+        {"the folder locked by another edit", [](fakeFileSystem& files) { files.holdFolderLock("saves"); }},
+    };
+    for (const refusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<std::string> realError;
+        for (const editMode mode : {editMode::write, editMode::dryRun}) {
+            fakeFileSystem files;
+            files.putFile(savePath, original_, saveMode);
+            c.prepare(files);
+            const auto before = files.paths();
+
+            auto edited = editSave(
+                savePath,
+                [](std::span<const std::uint8_t> save, gameData& data) {
+                    return transformSave(save, actionHealToTen, data);
+                },
+                mode, files, data_);
+
+            ASSERT_FALSE(edited.ok()) << (mode == editMode::dryRun ? "dry run" : "real run");
+            if (mode == editMode::write) {
+                realError = edited.err().text();
+            } else {
+                EXPECT_EQ(edited.err().text(), realError);
+            }
+            EXPECT_EQ(files.contents(savePath), original_);
+            EXPECT_EQ(files.paths(), before);
+            expectNothingLeftOpenOrBehind(files);
+        }
+    }
+}
+
 TEST_F(editFileFaultTest, writeNewFileLeavesAWholeFileOrNone) {
     const std::string path = "saves/new.bin";
     const std::vector<std::uint8_t> bytes = {1, 2, 3, 4};

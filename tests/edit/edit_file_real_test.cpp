@@ -298,26 +298,33 @@ TEST_F(editFileRealTest, theEditedSaveKeepsItsHiddenAndSystemAttributes) {
 #endif
 
 // Windows refuses to replace a read-only file; POSIX would, and wine does.
-// Refused alike everywhere, before the backup.
+// Refused alike everywhere, before the backup, by a dry run too.
 TEST_F(editFileRealTest, aReadOnlySaveIsRefusedBeforeAnythingIsWritten) {
 #ifdef _WIN32
     setReadOnly(save_, true);
 #else
     fs::permissions(save_, fs::perms(0444));
 #endif
-    auto edited = edit(save_, actionHealToTen);
+    const auto healToTen = [](std::span<const std::uint8_t> save, gameData& data) {
+        return transformSave(save, actionHealToTen, data);
+    };
+    for (const editMode mode : {editMode::write, editMode::dryRun}) {
+        SCOPED_TRACE(mode == editMode::dryRun ? "dry run" : "real run");
+        auto edited = editSave(utf8(save_), healToTen, mode, systemFileSystem(), data_);
 
-    ASSERT_FALSE(edited.ok());
-    EXPECT_EQ(edited.err().text(), "could not replace save file: replace " + utf8(save_) + ": the file is read-only");
-    ASSERT_NE(edited.err().cause(), nullptr);
-    EXPECT_EQ(edited.err().cause()->code(), errorCode::accessDenied);
-    EXPECT_EQ(readBytes(save_), original_);
+        ASSERT_FALSE(edited.ok());
+        EXPECT_EQ(edited.err().text(),
+                  "could not replace save file: replace " + utf8(save_) + ": the file is read-only");
+        ASSERT_NE(edited.err().cause(), nullptr);
+        EXPECT_EQ(edited.err().cause()->code(), errorCode::accessDenied);
+        EXPECT_EQ(readBytes(save_), original_);
 #ifdef _WIN32
-    EXPECT_TRUE(isReadOnly(save_));
+        EXPECT_TRUE(isReadOnly(save_));
 #else
-    EXPECT_EQ(fs::status(save_).permissions() & fs::perms::mask, fs::perms(0444));
+        EXPECT_EQ(fs::status(save_).permissions() & fs::perms::mask, fs::perms(0444));
 #endif
-    expectOnlyInFolder({"GAME.SV3"});
+        expectOnlyInFolder({"GAME.SV3"});
+    }
 }
 
 #ifndef _WIN32

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,57 @@ TEST_F(restoreBackupTest, aHeldFolderLockTurnsTheRestoreAway) {
     EXPECT_EQ(restored.err().text(), "another edit of a save in this folder is under way; nothing was written");
     EXPECT_EQ(files_.operations(), (std::vector<std::string>{"followLinks", "lockFolder"}));
     EXPECT_EQ(files_.contents(savePath), edited_);
+}
+
+// A dry run refuses what the real run refuses, in its words, and leaves the
+// files as they were: a read-only save, another edit under way, and a folder
+// that takes no new file (the fifth step of both runs makes the first one).
+TEST_F(restoreBackupTest, aDryRunRefusesWhereTheRestoreWould) {
+    struct refusalCase {
+        const char* name;
+        bool saveThere;
+        std::uint32_t saveMode;
+        bool lockHeld;
+        bool noNewFile;
+    };
+    const refusalCase cases[] = {
+        {"a read-only save", true, 0444, false, false},
+        {"the folder locked by another edit", true, 0640, true, false},
+        {"a folder that takes no new file", true, 0640, false, true},
+        {"a folder that takes no new file, the save gone", false, 0640, false, true},
+    };
+    for (const refusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<std::string> realError;
+        for (const editMode mode : {editMode::write, editMode::dryRun}) {
+            fakeFileSystem files;
+            if (c.saveThere) {
+                files.putFile(savePath, edited_, c.saveMode);
+            }
+            files.putFile(backupPath, original_, 0600);
+            if (c.lockHeld) {
+                files.holdFolderLock("saves");
+            }
+            if (c.noNewFile) {
+                files.failOperation(
+                    5, error("create saves/.vorlitane-1.tmp: read-only file system", errorCode::accessDenied));
+            }
+            const auto before = files.paths();
+
+            const auto restored = restoreBackup(savePath, files, data_, mode);
+
+            ASSERT_FALSE(restored.ok()) << (mode == editMode::dryRun ? "dry run" : "real run");
+            if (mode == editMode::write) {
+                realError = restored.err().text();
+            } else {
+                EXPECT_EQ(restored.err().text(), realError);
+            }
+            EXPECT_EQ(files.paths(), before);
+            EXPECT_EQ(files.contents(savePath),
+                      c.saveThere ? std::optional(edited_) : std::optional<std::vector<std::uint8_t>>());
+            EXPECT_EQ(files.openFiles(), 0u);
+        }
+    }
 }
 
 // The game saving while the backup is put back: its save is kept, whether it

@@ -6,7 +6,7 @@
 pg_root=$PWD
 
 pg_editor_packages=(
-    cmake ninja-build libgtest-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    cmake ninja-build libgtest-dev nlohmann-json3-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine wine64 fonts-wine xvfb xauth imagemagick
 )
 

@@ -3,7 +3,7 @@
 
 pg_required_packages=(
     cmake ninja-build g++ clang clang-format clang-tidy libclang-rt-14-dev
-    libgtest-dev libbenchmark-dev python3
+    libgtest-dev libbenchmark-dev nlohmann-json3-dev python3
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine wine64 fonts-wine xvfb xauth imagemagick file
 )

@@ -1,5 +1,8 @@
 #pragma once
 
+// pgsave's command line: the commands and options it knows, read into one
+// pgsaveCommand before anything is touched, and the text of --help.
+
 #include <optional>
 #include <span>
 #include <string>

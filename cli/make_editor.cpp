@@ -14,6 +14,20 @@ int fail(std::ostream& err, const std::string& subject, const std::string& text,
     return status;
 }
 
+// Which game files the editor at `path` carries.
+int describeEditor(const std::string& path, std::ostream& out, std::ostream& err, fileSystem& files) {
+    const auto bytes = files.readFileUpTo(path, largestReadableProgram);
+    if (!bytes) {
+        return fail(err, path, bytes.err().text(), exitSaveFailed);
+    }
+    const auto editor = editorExe::open(bytes->bytes);
+    if (!editor) {
+        return fail(err, path, editor.err().text(), exitSaveFailed);
+    }
+    out << "Game data in " << path << ": " << describeGameData(editor->files()) << '\n' << std::flush;
+    return exitSuccess;
+}
+
 }  // namespace
 
 int makeEditor(const std::string& gameFolder, const std::string& output, const std::string& templatePath,
@@ -30,17 +44,10 @@ int makeEditor(const std::string& gameFolder, const std::string& output, const s
     return exitSuccess;
 }
 
-int describeEditor(const std::string& path, std::ostream& out, std::ostream& err, fileSystem& files) {
-    const auto bytes = files.readFileUpTo(path, largestReadableProgram);
-    if (!bytes) {
-        return fail(err, path, bytes.err().text(), exitSaveFailed);
-    }
-    const auto editor = editorExe::open(bytes->bytes);
-    if (!editor) {
-        return fail(err, path, editor.err().text(), exitSaveFailed);
-    }
-    out << "Game data in " << path << ": " << describeGameData(editor->files()) << '\n' << std::flush;
-    return exitSuccess;
+int showVersion(const std::optional<std::string>& fromEditor, const std::string& builtinDescription, std::ostream& out,
+                std::ostream& err, fileSystem& files) {
+    out << "pgsave " << VORLITANE_VERSION << "\nGame data built in: " << builtinDescription << '\n' << std::flush;
+    return fromEditor ? describeEditor(*fromEditor, out, err, files) : exitSuccess;
 }
 
 }  // namespace vorlitane

@@ -1,5 +1,11 @@
 #pragma once
 
+// pgsave, the command-line tool, as a function of its arguments and two
+// streams, so that tests run it in-process: main.cpp only converts the
+// arguments and binds the system. The command line is read in arguments.h;
+// each command's flow lives in its own file (save_commands.h lists those on
+// saves, make_editor.h those on editors).
+
 #include <ostream>
 #include <string>
 #include <vector>

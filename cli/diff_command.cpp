@@ -1,0 +1,39 @@
+// pgsave diff SAVE...: what differs between each save and its backup.
+#include "base/path.h"
+#include "cli/change_lines.h"
+#include "cli/json_reports.h"
+#include "cli/save_commands.h"
+#include "edit/restore_backup.h"
+#include "edit/save_replacement.h"
+
+namespace vorlitane {
+
+int diffSaves(const pgsaveCommand& command, std::ostream& out, saveReader& reader) {
+    return eachSave(command.operands, out, reader, [&](const std::string& path) -> saveLines {
+        const auto read = readSaveAndBackup(path, reader.files());
+        if (!read) {
+            return read.err();
+        }
+        const std::string backup = read->savePath + backupSuffix;
+        const result<changeList> list = listChanges(read->backup, read->save, reader.data());
+        if (!list) {
+            return error::wrap("cannot compare with " + std::string(lastPathElement(backup)), list.err());
+        }
+        const std::string subject = subjectOf(path, read->savePath);
+        if (reader.json()) {
+            return std::vector<std::string>{changesJson(path, {&*list, false, backup, true})};
+        }
+        std::vector<std::string> lines = changeLines(subject, *list, reader.data());
+        if (list->otherBytes > 0) {
+            lines.push_back(
+                subject + ": " + std::to_string(list->otherBytes) +
+                " other bytes differ, which no edit of this program writes (the game saved over it since?)");
+        }
+        if (lines.empty()) {
+            lines.push_back(subject + ": the same as " + std::string(lastPathElement(backup)) + ".");
+        }
+        return lines;
+    });
+}
+
+}  // namespace vorlitane

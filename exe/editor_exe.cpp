@@ -80,6 +80,26 @@ bool editorExe::describedAs(std::string_view description) const {
     return false;
 }
 
+std::optional<std::uint64_t> editorExe::fileVersion() const {
+    // VS_VERSION_INFO: its length, value length and type, its key and NUL in
+    // UTF-16, padding to 4 bytes, then the fixed part, which begins with its
+    // signature and a structure version before the two halves of the version.
+    constexpr std::size_t keyAt = 6;
+    constexpr std::size_t fixedAt = 40;
+    constexpr std::size_t fixedSize = 52;
+    const auto info = file_.subspan(version_.offset, version_.size);
+    const auto key = utf16Bytes("VS_VERSION_INFO");
+    const auto read32 = [&info](std::size_t at) {
+        return std::uint32_t{info[at]} | std::uint32_t{info[at + 1]} << 8 | std::uint32_t{info[at + 2]} << 16 |
+               std::uint32_t{info[at + 3]} << 24;
+    };
+    if (info.size() < fixedAt + fixedSize || (info[2] | info[3] << 8) < static_cast<int>(fixedSize) ||
+        !std::equal(key.begin(), key.end(), info.begin() + keyAt) || read32(fixedAt) != 0xFEEF04BD) {
+        return std::nullopt;
+    }
+    return std::uint64_t{read32(fixedAt + 8)} << 32 | read32(fixedAt + 12);
+}
+
 std::vector<std::uint8_t> editorExe::withDataArea(std::span<const std::uint8_t> area) const {
     std::vector<std::uint8_t> copy(file_.begin(), file_.end());
     // Never past the area, whatever the caller hands in.

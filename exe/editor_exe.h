@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +36,10 @@ public:
     std::size_t areaCapacity() const { return area_.size; }
     // Whether its version information gives `description` as its own.
     bool describedAs(std::string_view description) const;
+    // The file version of its fixed version information, major, minor, patch
+    // and build from the highest 16 bits down, so that a later release
+    // compares greater; nullopt when it has none.
+    std::optional<std::uint64_t> fileVersion() const;
 
     // A copy of the file that carries `area` (of areaCapacity() bytes) and
     // says so in its description, with the checksum made right again.

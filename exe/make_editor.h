@@ -54,4 +54,12 @@ std::variant<madeEditor, makeEditorFailure> makeEditorFile(const std::string& ga
                                                            const std::string& templatePath, const std::string& output,
                                                            fileSystem& files);
 
+// The same, with the game files that the editor at `carrier` carries (an
+// editor made by an older release, made again by this one): no game folder is
+// read. A carrier that is no editor of ours carrying the game's files fails
+// as a gameFolder fault. `output` may be the carrier itself: it stays as it
+// is until the new editor is complete.
+std::variant<madeEditor, makeEditorFailure> makeEditorAgain(const std::string& carrier, const std::string& templatePath,
+                                                            const std::string& output, fileSystem& files);
+
 }  // namespace vorlitane

@@ -4,11 +4,11 @@
 #include <windows.h>
 
 #include <commdlg.h>
+#include <shlobj.h>
 #include <shobjidl.h>
 
 #include <cwchar>
 #include <optional>
-
 #include <vector>
 
 #include "base/path.h"
@@ -100,10 +100,13 @@ public:
         if (!com_) {
             com_ = bindCom();
             if (com_->bound()) {
-                com_->initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+                const HRESULT started = com_->initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+                if (FAILED(started)) {
+                    com_->failure = static_cast<DWORD>(started);
+                }
             }
         }
-        if (!com_->bound()) {
+        if (!com_->bound() || com_->failure != 0) {
             return fileChoice::failed(com_->failure);
         }
         released<IFileOpenDialog> dialog;
@@ -134,7 +137,7 @@ public:
         return fileChoice::chosen(chosen);
     }
 
-    fileChoice chooseEditorFile(const std::string& suggestedName) override {
+    fileChoice chooseEditorFile(const std::string& suggestedName, const std::string& folder) override {
         if (!save_) {
             save_ = bindSaveDialog();
         }
@@ -146,6 +149,7 @@ public:
         std::copy(suggested.begin(), suggested.end(), file.begin());
         static constexpr wchar_t filter[] = L"Programs (*.exe)\0*.exe\0";
         const std::wstring title = L"Save your editor";
+        const std::wstring initialFolder = wide(folder);
         OPENFILENAMEW record{};
         record.lStructSize = sizeof record;
         record.lpstrFilter = filter;
@@ -153,6 +157,7 @@ public:
         record.lpstrFile = file.data();
         record.nMaxFile = static_cast<DWORD>(file.size());
         record.lpstrTitle = title.c_str();
+        record.lpstrInitialDir = initialFolder.empty() ? nullptr : initialFolder.c_str();
         record.lpstrDefExt = L"exe";
         record.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
         if (save_->getSaveFileName(&record) != 0) {
@@ -162,28 +167,67 @@ public:
         return code == 0 ? fileChoice::cancelled() : fileChoice::failed(code);
     }
 
-    result<void> startProgram(const std::string& path) override {
-        std::wstring program = wide(path);
-        std::wstring commandLine = L"\"" + program + L"\"";
-        const std::wstring folder = wide(folderOf(path));
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION process{};
-        if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                            &startup, &process)) {
-            return error("start " + path + ": Windows error " + std::to_string(GetLastError()));
-        }
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-        return success();
-    }
+    result<void> startProgram(const std::string& path) override { return startDetached(path); }
 
 private:
     std::optional<comBinding> com_;
     std::optional<saveDialogBinding> save_;
 };
 
+// A folder of the user's that the shell knows by its CSIDL number, found
+// by name in shell32 as the dialogs are; empty when it has none.
+std::string shellFolder(int csidl) {
+    using getFolderPath = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
+    static const getFolderPath find = [] {
+        HMODULE module = LoadLibraryW(L"shell32.dll");
+        return module != nullptr ? asFunction<getFolderPath>(GetProcAddress(module, "SHGetFolderPathW")) : nullptr;
+    }();
+    std::vector<wchar_t> path(MAX_PATH + 1, L'\0');
+    if (find == nullptr || FAILED(find(nullptr, csidl, nullptr, 0, path.data()))) {
+        return {};
+    }
+    return fromUtf16UpToNul(path.data(), path.size());
+}
+
+// The temporary folder in its long form, as this program's own path is
+// given: a user name over eight letters is shortened in %TEMP%.
+std::string temporaryFolder() {
+    std::vector<wchar_t> path(pathBufferLength, L'\0');
+    const DWORD length = GetTempPathW(static_cast<DWORD>(path.size()), path.data());
+    if (length == 0 || length >= path.size()) {
+        return {};
+    }
+    std::vector<wchar_t> full(pathBufferLength, L'\0');
+    const DWORD fullLength = GetLongPathNameW(path.data(), full.data(), static_cast<DWORD>(full.size()));
+    if (fullLength == 0 || fullLength >= full.size()) {
+        return fromUtf16UpToNul(path.data(), length);
+    }
+    return fromUtf16UpToNul(full.data(), fullLength);
+}
+
 }  // namespace
+
+result<void> startDetached(const std::string& path) {
+    std::wstring program = wide(path);
+    std::wstring commandLine = L"\"" + program + L"\"";
+    const std::wstring folder = wide(folderOf(path));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    // Not the first run's error mode: the editor shows the system's box for a
+    // drive without a disk, as any program does.
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_DEFAULT_ERROR_MODE,
+                        nullptr, folder.c_str(), &startup, &process)) {
+        return error("start " + path + ": Windows error " + std::to_string(GetLastError()));
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return success();
+}
+
+userFolders systemUserFolders() {
+    return userFolders{temporaryFolder(), shellFolder(CSIDL_PERSONAL), shellFolder(CSIDL_DESKTOPDIRECTORY)};
+}
 
 std::string ownProgramPath() {
     std::vector<wchar_t> path(pathBufferLength, L'\0');
@@ -197,7 +241,7 @@ firstRunEnd runFirstRunWindow() {
     SetErrorMode(SetErrorMode(0) | SEM_FAILCRITICALERRORS);
     win32FirstRunScreen screen;
     const std::vector<drive> drives = systemDrives();
-    return runFirstRun(screen, ownProgramPath(), drives, systemFileSystem());
+    return runFirstRun(screen, ownProgramPath(), systemUserFolders(), drives, systemFileSystem());
 }
 
 }  // namespace vorlitane

@@ -7,7 +7,8 @@
 //
 // Steps: "yes", "no", "ok" (a message box), "folder:<path>" and
 // "save:<path>" (the path typed into the folder picker or the Save dialog,
-// then OK), "folder:cancel", "save:cancel". After the last step it waits for
+// then OK), "save:" (OK on the name and folder the Save dialog proposes),
+// "folder:cancel", "save:cancel". After the last step it waits for
 // the program to end and says whether an editor window appeared; that window
 // is closed.
 //
@@ -104,6 +105,10 @@ bool answer(HWND dialog, const std::string& step) {
         return true;
     }
     Sleep(300);  // let the dialog finish filling itself
+    if (path.empty()) {
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        return true;
+    }
     const std::wstring typed = toUtf16<wchar_t>(path);
     SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
     if (GetDlgCtrlID(name) == fileNameEditId) {

@@ -119,6 +119,11 @@ result<void> watchedFileSystem::remove(const std::string& path) {
     if (const error* failure = check(path)) {
         return *failure;
     }
+    for (const auto& [prefix, failure] : refusedRemoval_) {
+        if (startsWith(path, prefix)) {
+            return failure;
+        }
+    }
     return real_.remove(path);
 }
 

@@ -30,6 +30,11 @@ public:
     void refuseNewFiles(std::string prefix, error failure) {
         refusedNew_.insert_or_assign(std::move(prefix), std::move(failure));
     }
+    // Only removals under `prefix` fail, as in a folder that takes new files
+    // but lets none be deleted.
+    void refuseRemoval(std::string prefix, error failure) {
+        refusedRemoval_.insert_or_assign(std::move(prefix), std::move(failure));
+    }
     int listings() const { return listings_; }
     int callsUnder(const std::string& prefix) const;
 
@@ -62,6 +67,7 @@ private:
     fileSystem& real_;
     std::map<std::string, error> refused_;
     std::map<std::string, error> refusedNew_;
+    std::map<std::string, error> refusedRemoval_;
     std::map<std::string, int> calls_;
     int listings_ = 0;
 };

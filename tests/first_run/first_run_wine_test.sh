@@ -9,6 +9,11 @@
 #   picked     nothing found: a bad folder, then the right one, in the picker
 #   readonly   the editor's folder takes no new file: the Save dialog
 #   cancel     cancel at every step: one box, nothing written
+#   zip        started from a folder in the user's temporary folder, as from
+#              inside a zip in Explorer: a box says why, the Save dialog
+#              proposes Documents, nothing is written in the temporary folder
+#   upgrade    the made editor beside is of an older release: No starts it
+#              as it is, Yes makes it again from the files it carries
 #
 #   first_run_wine_test.sh <scenario> <windows build folder>
 # Exit status 0: passed, 1: failed, 77: skipped (the reason is printed).
@@ -192,6 +197,69 @@ readonly | cancel)
         echo "$all" | sed 's/^/  first runs: /'
         check "no editor window appeared" test -z "$(grep 'editor window' <<<"$all")"
     fi
+    ;;
+zip)
+    # The user's temporary folder, on drive C: of this prefix.
+    temp_win=$(wine_run cmd /c echo %TEMP%)
+    case $temp_win in C:\\*) ;; *) echo "the temporary folder is not on C: ($temp_win)" >&2; exit 1 ;; esac
+    temp=$WINEPREFIX/drive_c/${temp_win:3}
+    temp=${temp//\\//}
+    [ -d "$temp" ] || { echo "no temporary folder at $temp" >&2; exit 1; }
+    # Documents is made a folder of this test's: wine may link the user's to
+    # the Linux home.
+    documents=$work/documents
+    mkdir -p "$documents"
+    wine_run reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' /v Personal \
+        /t REG_EXPAND_SZ /d "$(winpath "$documents")" /f >/dev/null
+    unpacked=$temp/Temp1_vorlitane-windows.zip
+    mkdir -p "$unpacked" && cp "$editor" "$unpacked/vorlitane.exe"
+    mkdir -p "$work/cd" && cp -r "$work/copy/DAT" "$work/cd/DAT"
+    ln -sfn "$work/cd" "$WINEPREFIX/dosdevices/d:"
+    kept=$documents/Panzer\ General\ Save\ Editor.exe
+    shown=$(drive "$temp_win\\Temp1_vorlitane-windows.zip\\vorlitane.exe" yes ok save: ok)
+    echo "$shown" | sed 's/^/  first run: /'
+    check "a box says the editor must be kept elsewhere" \
+        contains "$shown" "box: This program was started from a temporary folder"
+    check "the Save dialog proposes the editor's name" contains "$shown" "save dialog: Panzer General Save Editor.exe"
+    check "the editor is saved in Documents, where the dialog opened" test -f "$kept"
+    check "the box names it there" \
+        contains "$shown" "start it from there."
+    check "the made editor starts" contains "$shown" "editor window: Panzer General Save Editor - Vorlitane"
+    check "nothing was written in the temporary folder" test "$(ls -A "$unpacked")" = vorlitane.exe
+    check "the made editor carries the player's files" \
+        contains "$(pgsave --version --from "$(winpath "$kept")")" "SHA-256 $equipment_digest"
+    ;;
+upgrade)
+    pgsave make-editor "$(winpath "$work/copy")" "$(winpath "$made")" --from "$(winpath "$editor")" >/dev/null
+    [ -f "$made" ] || { echo "pgsave make-editor made no editor" >&2; exit 1; }
+    cp "$made" "$work/fresh.exe"
+    # The same editor as an older release made it: its fixed version
+    # information says 0.9.0 (major and minor, then patch and build, after the
+    # signature and the structure version).
+    python3 - "$made" <<'PY' || exit 1
+import struct, sys
+path = sys.argv[1]
+data = bytearray(open(path, "rb").read())
+at = data.find(struct.pack("<I", 0xFEEF04BD))
+assert at > 0, "no fixed version information"
+data[at + 8:at + 16] = struct.pack("<II", 0x00000009, 0)
+open(path, "wb").write(data)
+PY
+    cp "$made" "$work/older.exe"
+    offer="box: Your editor $(winpath "$made") was made by version 0.9.0 of this program; this is version"
+    shown=$(drive "$(winpath "$editor")" no)
+    echo "$shown" | sed 's/^/  declined: /'
+    check "the older editor is offered to be made again" contains "$shown" "$offer"
+    check "No starts it as it is" contains "$shown" "editor window: Panzer General Save Editor - Vorlitane"
+    check "... unchanged" cmp "$made" "$work/older.exe"
+    shown=$(drive "$(winpath "$editor")" yes ok)
+    echo "$shown" | sed 's/^/  accepted: /'
+    check "Yes makes it again" contains "$shown" "$made_box"
+    check "... and starts it" contains "$shown" "editor window: Panzer General Save Editor - Vorlitane"
+    check "it is what make-editor makes from the same files" cmp "$made" "$work/fresh.exe"
+    check "no temporary file is left" test -z "$(find "$download" -name '.vorlitane-*')"
+    shown=$(drive "$(winpath "$editor")")
+    check "the next start asks nothing" test "$shown" = $'ended\neditor window: Panzer General Save Editor - Vorlitane'
     ;;
 *)
     echo "unknown scenario $scenario"

@@ -183,10 +183,13 @@ builtPe buildPe(std::span<const peResource> resources) {
     return built;
 }
 
-std::vector<std::uint8_t> versionInformation(std::string_view productName, std::string_view description) {
+std::vector<std::uint8_t> versionInformation(std::string_view productName, std::string_view description,
+                                             std::uint64_t fileVersion) {
     std::vector<std::uint8_t> fixed(52, 0);
     put32(fixed, 0, 0xFEEF04BD);
     put32(fixed, 4, 0x00010000);
+    put32(fixed, 8, static_cast<std::uint32_t>(fileVersion >> 32));
+    put32(fixed, 12, static_cast<std::uint32_t>(fileVersion));
     put32(fixed, 40, 0x00040004);  // VOS_NT_WINDOWS32
     put32(fixed, 44, 1);           // VFT_APP
     const auto strings = versionNode("StringFileInfo", {}, true,
@@ -200,9 +203,9 @@ std::vector<std::uint8_t> versionInformation(std::string_view productName, std::
     return versionNode("VS_VERSION_INFO", fixed, false, {strings, variables});
 }
 
-builtPe buildEditor(std::span<const std::uint8_t> area, std::string_view description) {
+builtPe buildEditor(std::span<const std::uint8_t> area, std::string_view description, std::uint64_t fileVersion) {
     const peResource resources[] = {
-        {16, 1, versionInformation(editorProductName, description)},
+        {16, 1, versionInformation(editorProductName, description, fileVersion)},
         {10, dataAreaResourceId, std::vector<std::uint8_t>(area.begin(), area.end())},
     };
     return buildPe(resources);

@@ -35,12 +35,15 @@ struct builtPe {
 // ids in ascending order, each in language 0x409. The checksum is set.
 builtPe buildPe(std::span<const peResource> resources);
 
-// A VS_VERSIONINFO resource naming `productName` with `description`.
-std::vector<std::uint8_t> versionInformation(std::string_view productName, std::string_view description);
+// A VS_VERSIONINFO resource naming `productName` with `description`, its
+// fixed part giving `fileVersion` (major, minor, patch, build from the
+// highest 16 bits down).
+std::vector<std::uint8_t> versionInformation(std::string_view productName, std::string_view description,
+                                             std::uint64_t fileVersion = 0);
 
 // A small editor of ours: version information naming the editor with
 // `description`, and the data area `area` as RCDATA 100.
-builtPe buildEditor(std::span<const std::uint8_t> area, std::string_view description);
+builtPe buildEditor(std::span<const std::uint8_t> area, std::string_view description, std::uint64_t fileVersion = 0);
 
 // Parts of an editor that a crafted file can hide in its data area's unused
 // bytes, where the file still opens as an editor but a copy carrying other

@@ -52,18 +52,25 @@ setup_prefix
 
 # Now and then wine loses its server as a program starts ("wine client
 # error:0: recvmsg: Connection reset by peer", "a wine server seems to be
-# running, but I cannot connect to it"), before the program has run: it runs
-# once more then. Its error output is passed on once it has ended.
+# running, but I cannot connect to it"). The program then runs once more,
+# but only when it had not begun: it failed, printed nothing, and its error
+# output (its children's too) holds nothing but those lines. A program that
+# printed anything ran, and its failure stands. The retry says so, after the
+# first try's error output, so the test's log shows both tries; its standard
+# output is that of the last try alone.
+output=$(mktemp)
 errors=$(mktemp)
-trap 'rm -f "$errors"' EXIT
+trap 'rm -f "$output" "$errors"' EXIT
+server_lost='^(wine client error:|wine: a wine server seems to be running)'
 for attempt in 1 2; do
     status=0
-    wine "$@" 2>"$errors" || status=$?
-    if [ "$status" -ne 0 ] && [ "$attempt" -eq 1 ] &&
-        grep -qE '^wine client error:|^wine: a wine server seems to be running' "$errors"; then
-        echo "wine-run.sh: wine lost its server as $1 started; running it again" >&2
+    wine "$@" >"$output" 2>"$errors" || status=$?
+    cat "$output"
+    cat "$errors" >&2
+    if [ "$status" -ne 0 ] && [ "$attempt" -eq 1 ] && [ ! -s "$output" ] &&
+        grep -qE "$server_lost" "$errors" && ! grep -qvE "$server_lost" "$errors"; then
+        echo "wine-run.sh: wine lost its server before $1 began (status $status); running it once more" >&2
         continue
     fi
-    cat "$errors" >&2
     exit "$status"
 done

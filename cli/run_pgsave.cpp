@@ -5,7 +5,6 @@
 #include "base/path.h"
 #include "base/printable.h"
 #include "cli/arguments.h"
-#include "cli/change_lines.h"
 #include "cli/info_table.h"
 #include "cli/json_reports.h"
 #include "cli/make_editor.h"
@@ -14,6 +13,7 @@
 #include "edit/field_assignments.h"
 #include "edit/restore_backup.h"
 #include "edit/save_replacement.h"
+#include "report/change_lines.h"
 #include "report/reports.h"
 #include "savegame/game_folder.h"
 #include "savegame/validate.h"
@@ -199,8 +199,7 @@ int editSaves(const pgsaveCommand& command, std::ostream& out, saveReader& reade
         } else if (command.dryRun) {
             lastLine = dryRunLine(static_cast<std::int64_t>(list->changes.size()));
         } else if (set) {
-            lastLine = "Fields set (" + std::to_string(outcome->changes) +
-                       "). Original backup: " + std::string(lastPathElement(backup));
+            lastLine = oneLine(fieldsSetReport(outcome->changes, outcome->savePath));
         } else {
             lastLine = oneLine(editReport(command.action, outcome->changes, outcome->savePath));
         }
@@ -252,16 +251,7 @@ int diffSaves(const pgsaveCommand& command, std::ostream& out, saveReader& reade
         if (reader.json()) {
             return std::vector<std::string>{changesJson(path, {&*list, false, backup, true})};
         }
-        std::vector<std::string> lines = changeLines(subject, *list, reader.data());
-        if (list->otherBytes > 0) {
-            lines.push_back(
-                subject + ": " + std::to_string(list->otherBytes) +
-                " other bytes differ, which no edit of this program writes (the game saved over it since?)");
-        }
-        if (lines.empty()) {
-            lines.push_back(subject + ": the same as " + std::string(lastPathElement(backup)) + ".");
-        }
-        return lines;
+        return diffLines(subject, *list, std::string(lastPathElement(backup)), reader.data());
     });
 }
 

@@ -1,10 +1,10 @@
 // pgsave diff SAVE...: what differs between each save and its backup.
 #include "base/path.h"
-#include "cli/change_lines.h"
 #include "cli/json_reports.h"
 #include "cli/save_commands.h"
 #include "edit/restore_backup.h"
 #include "edit/save_replacement.h"
+#include "report/change_lines.h"
 
 namespace vorlitane {
 
@@ -23,16 +23,7 @@ int diffSaves(const pgsaveCommand& command, std::ostream& out, saveReader& reade
         if (reader.json()) {
             return std::vector<std::string>{changesJson(path, {&*list, false, backup, true})};
         }
-        std::vector<std::string> lines = changeLines(subject, *list, reader.data());
-        if (list->otherBytes > 0) {
-            lines.push_back(
-                subject + ": " + std::to_string(list->otherBytes) +
-                " other bytes differ, which no edit of this program writes (the game saved over it since?)");
-        }
-        if (lines.empty()) {
-            lines.push_back(subject + ": the same as " + std::string(lastPathElement(backup)) + ".");
-        }
-        return lines;
+        return diffLines(subject, *list, std::string(lastPathElement(backup)), reader.data());
     });
 }
 

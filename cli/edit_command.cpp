@@ -55,8 +55,7 @@ int editSaves(const pgsaveCommand& command, std::ostream& out, saveReader& reade
         } else if (command.dryRun) {
             lastLine = dryRunLine(static_cast<std::int64_t>(list->changes.size()));
         } else if (set) {
-            lastLine = "Fields set (" + std::to_string(outcome->changes) +
-                       "). Original backup: " + std::string(lastPathElement(backup));
+            lastLine = oneLine(fieldsSetReport(outcome->changes, outcome->savePath));
         } else {
             lastLine = oneLine(editReport(command.action, outcome->changes, outcome->savePath));
         }

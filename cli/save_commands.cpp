@@ -1,8 +1,8 @@
 #include "cli/save_commands.h"
 
 #include "base/printable.h"
-#include "cli/change_lines.h"
 #include "cli/json_reports.h"
+#include "report/change_lines.h"
 
 namespace vorlitane {
 

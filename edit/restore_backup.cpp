@@ -1,5 +1,6 @@
 #include "edit/restore_backup.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/path.h"
@@ -14,7 +15,8 @@ constexpr std::uint32_t newSaveMode = 0644;
 
 }  // namespace
 
-result<restoreResult> restoreBackup(const std::string& path, fileSystem& files, gameData& data, editMode mode) {
+result<restoreResult> restoreBackup(const std::string& path, fileSystem& files, gameData& data, editMode mode,
+                                    std::optional<std::span<const std::uint8_t>> expectedSave) {
     const auto locked = resolveAndLock(path, files);
     if (!locked) {
         return locked.err();
@@ -34,6 +36,10 @@ result<restoreResult> restoreBackup(const std::string& path, fileSystem& files, 
         return restoreResult{outcome, savePath, current ? std::move(current->bytes) : std::vector<std::uint8_t>{},
                              std::move(backup->bytes), written};
     };
+    if (expectedSave && !(current && std::equal(current->bytes.begin(), current->bytes.end(), expectedSave->begin(),
+                                                expectedSave->end()))) {
+        return error(std::string(changedSinceShownText), errorCode::changedSinceShown);
+    }
     if (!current) {
         if (current.err().code() != errorCode::notFound) {
             return error::wrap("cannot open saved game", std::move(current).err());

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,9 +30,12 @@ struct restoreResult {
 // Puts the one-time backup back: the save at `path` is replaced by the bytes
 // of its ".bak" through a flushed temporary file, with the same guards as an
 // edit, and the backup stays as it is. A backup that is missing or is no
-// valid save under `data` changes nothing.
+// valid save under `data` changes nothing. With `expectedSave` given, a save
+// whose bytes are no longer those (another program wrote it since they were
+// shown) is refused with errorCode::changedSinceShown and kept.
 result<restoreResult> restoreBackup(const std::string& path, fileSystem& files, gameData& data,
-                                    editMode mode = editMode::write);
+                                    editMode mode = editMode::write,
+                                    std::optional<std::span<const std::uint8_t>> expectedSave = std::nullopt);
 
 // The save and its backup as they are now, for a comparison; nothing is
 // written. Fails when either cannot be read.

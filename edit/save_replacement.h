@@ -20,6 +20,9 @@ namespace vorlitane {
 inline constexpr const char* backupSuffix = ".bak";
 
 inline constexpr std::string_view noSaveSelectedText = "please select a saved game first";
+// A save that another program rewrote after the player was shown it.
+inline constexpr std::string_view changedSinceShownText =
+    "the save was changed on disk since it was shown (by the game or another program); nothing was written";
 
 // The file that the save's path leads to once links are followed (and, on
 // Windows, the name as the system reads it); blank paths, play-by-email saves

@@ -47,16 +47,25 @@ std::string summaryText(const saveSummary& summary) {
            std::to_string(summary.destroyedUnits) + " destroyed.";
 }
 
+namespace {
+
+std::string backupLine(std::string_view savePath) {
+    return "Original backup: " + std::string(lastPathElement(savePath)) + backupSuffix;
+}
+
+}  // namespace
+
 std::string editReport(editAction action, std::int64_t changes, std::string_view savePath) {
     const actionReport& report = reportTable[static_cast<std::size_t>(action)];
     std::string text(report.text);
     if (report.form == reportForm::count) {
         text += " (" + std::to_string(changes) + " units)";
     }
-    text += ".\n\nOriginal backup: ";
-    text += lastPathElement(savePath);
-    text += backupSuffix;
-    return text;
+    return text + ".\n\n" + backupLine(savePath);
+}
+
+std::string fieldsSetReport(std::int64_t changes, std::string_view savePath) {
+    return "Fields set (" + std::to_string(changes) + ").\n\n" + backupLine(savePath);
 }
 
 }  // namespace vorlitane

@@ -23,4 +23,8 @@ std::string summaryText(const saveSummary& summary);
 // The backup is named by the save's file name. `action` is one of the seven.
 std::string editReport(editAction action, std::int64_t changes, std::string_view savePath);
 
+// The report of single values set by hand:
+// "Fields set (3).\n\nOriginal backup: GAME.SV1.bak".
+std::string fieldsSetReport(std::int64_t changes, std::string_view savePath);
+
 }  // namespace vorlitane

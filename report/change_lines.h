@@ -6,6 +6,8 @@
 #include "edit/change_list.h"
 #include "savegame/game_data.h"
 
+// The change lines that a dry run, `set`, `diff` and the units window's
+// boxes show, in one wording.
 namespace vorlitane {
 
 // One line per change, without line breaks:
@@ -14,5 +16,11 @@ namespace vorlitane {
 // `subject` names the save; the unit's equipment name comes from `data`. The
 // lines are as the names hold them: printableName makes them fit a terminal.
 std::vector<std::string> changeLines(const std::string& subject, const changeList& list, const gameData& data);
+
+// What differs from a save's backup to the save: its change lines, then the
+// count of other bytes when there are any, or one line saying that the two
+// are the same. `backupName` is the backup's file name.
+std::vector<std::string> diffLines(const std::string& subject, const changeList& list, const std::string& backupName,
+                                   const gameData& data);
 
 }  // namespace vorlitane

@@ -54,7 +54,7 @@ if [ "$startup" = yes ]; then
     targets+=(minimal_window window_timer editor_without_manifest startup_phases)
 fi
 if cmake --build "$release" -j "$jobs" --target "${targets[@]}"; then
-    editor="$release/window/vorlitane.exe"
+    editor="$release/app/vorlitane.exe"
     report_args+=(--exe "$editor")
     x86_64-w64-mingw32-objdump -p "$editor" | sed -n 's/^[[:space:]]*DLL Name: //p' >"$work/dlls.txt"
     report_args+=(--dlls "$work/dlls.txt")
@@ -71,7 +71,7 @@ if cmake --build "$release" -j "$jobs" --target "${targets[@]}"; then
         report_args+=(--cores "$(nproc)" --load-before "$(cut -d' ' -f1-3 /proc/loadavg)")
         # From inside the release folder, so that wine uses that folder's prefix.
         if (cd "$release" && "$OLDPWD/tools/wine-run.sh" tools/perf/window_timer.exe "$runs" \
-            "$(windows_path window/vorlitane.exe)" Vorlitane_PanzerGeneral_Editor_Class \
+            "$(windows_path app/vorlitane.exe)" Vorlitane_PanzerGeneral_Editor_Class \
             "$(windows_path tools/perf/minimal_window.exe)" Vorlitane_Minimal_Window_Class \
             "$(windows_path tools/perf/editor_without_manifest.exe)" Vorlitane_PanzerGeneral_Editor_Class) \
             >"$work/startup.txt" && phases >"$work/phases.txt"; then

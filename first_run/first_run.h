@@ -11,9 +11,9 @@
 
 #include "base/result.h"
 #include "exe/make_editor.h"
+#include "gui/dialogs.h"
 #include "platform/drives.h"
 #include "platform/file_system.h"
-#include "window/editor_commands.h"
 
 // The first run of an editor that carries no game data: find the game's
 // files or ask for their folder, make the player's editor from them beside

@@ -13,9 +13,9 @@
 
 #include "base/path.h"
 #include "base/text.h"
-#include "window/bound_function.h"
-#include "window/file_dialog.h"
-#include "window/window_layout.h"
+#include "gui/bound_function.h"
+#include "gui/common_dialog.h"
+#include "gui/message_box.h"
 
 namespace vorlitane {
 
@@ -25,9 +25,7 @@ constexpr std::size_t pathBufferLength = 32768;
 
 std::wstring wide(const std::string& text) { return toUtf16<wchar_t>(text); }
 
-int box(const std::string& text, UINT style) {
-    return MessageBoxW(nullptr, wide(text).c_str(), wide(std::string(messageBoxCaption)).c_str(), style);
-}
+int box(const std::string& text, UINT style) { return showMessageBox(nullptr, text, style); }
 
 // The COM functions the folder picker needs, found by name.
 struct comBinding {
@@ -65,28 +63,6 @@ struct released {
         }
     }
 };
-
-// GetSaveFileNameW, found by name in the library of the file-open dialog.
-struct saveDialogBinding {
-    BOOL(WINAPI* getSaveFileName)(OPENFILENAMEW*) = nullptr;
-    DWORD(WINAPI* extendedError)() = nullptr;
-    DWORD failure = 0;
-};
-
-saveDialogBinding bindSaveDialog() {
-    saveDialogBinding binding;
-    HMODULE module = LoadLibraryW(commonDialogLibrary);
-    if (module != nullptr) {
-        binding.getSaveFileName =
-            asFunction<decltype(binding.getSaveFileName)>(GetProcAddress(module, "GetSaveFileNameW"));
-        binding.extendedError =
-            asFunction<decltype(binding.extendedError)>(GetProcAddress(module, "CommDlgExtendedError"));
-    }
-    if (binding.getSaveFileName == nullptr || binding.extendedError == nullptr) {
-        binding.failure = GetLastError();
-    }
-    return binding;
-}
 
 class win32FirstRunScreen final : public firstRunScreen {
 public:
@@ -139,9 +115,9 @@ public:
 
     fileChoice chooseEditorFile(const std::string& suggestedName, const std::string& folder) override {
         if (!save_) {
-            save_ = bindSaveDialog();
+            save_ = bindSaveDialog(commonDialogLibrary);
         }
-        if (save_->getSaveFileName == nullptr || save_->extendedError == nullptr) {
+        if (!save_->bound()) {
             return fileChoice::failed(save_->failure);
         }
         std::vector<wchar_t> file(pathBufferLength, L'\0');

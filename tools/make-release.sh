@@ -30,7 +30,7 @@ name="vorlitane-$version"
 rm -rf build/release/package
 stage=build/release/package/$name
 mkdir -p "$stage"
-cp build/release/window/vorlitane.exe "$stage/vorlitane.exe"
+cp build/release/app/vorlitane.exe "$stage/vorlitane.exe"
 cp build/release/cli/pgsave.exe "$stage/pgsave.exe"
 sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' tools/release/README.txt >"$stage/README.txt"
 # Notepad opens a .txt with a double-click; a file without extension it does not.

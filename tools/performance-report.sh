@@ -87,7 +87,7 @@ made="$release/performance-report"
 make_editors() {
     rm -rf "$made" && mkdir -p "$made"
     local program
-    for program in window/vorlitane.exe tools/perf/editor_without_manifest.exe tools/perf/startup_phases.exe; do
+    for program in app/vorlitane.exe tools/perf/editor_without_manifest.exe tools/perf/startup_phases.exe; do
         [ -f "$release/$program" ] || continue
         "$native/cli/pgsave" make-editor "$game" "$made/$(basename "$program")" --from "$release/$program" \
             >/dev/null || return 1
@@ -95,7 +95,7 @@ make_editors() {
 }
 
 measure_exe() {
-    local editor="$release/window/vorlitane.exe"
+    local editor="$release/app/vorlitane.exe"
     report_args+=(--exe "$editor")
     [ -f "$made/vorlitane.exe" ] && report_args+=(--made-exe "$made/vorlitane.exe")
     x86_64-w64-mingw32-objdump -p "$editor" | sed -n 's/^[[:space:]]*DLL Name: //p' >"$work/dlls.txt"

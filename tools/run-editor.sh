@@ -17,7 +17,7 @@ sample=$(pg_make_sample "$build")
 if [ -n "${DISPLAY:-}" ]; then
     echo "Sample save: $sample (Browse to it: drive Z: is the Linux root)"
     echo "Opening the editor; close its window to end."
-    pg_wine_x11 "$build" wine-prefix-x11 'window\vorlitane.exe'
+    pg_wine_x11 "$build" wine-prefix-x11 'app\vorlitane.exe'
 else
     shot="$build/editor-screenshot.png"
     echo "No display: running the editor on a private Xvfb display."

@@ -34,7 +34,7 @@ run_preset windows
 step "release packages, and editors made from them (tests/release/)"
 package=$(tools/make-release.sh)
 step "test: release editor imports"
-cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DEXE=build/release/window/vorlitane.exe -P tests/window/check_imports.cmake
+cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DEXE=build/release/app/vorlitane.exe -P tests/window/check_imports.cmake
 tests/release/made_editor_test.sh "$package"
 
 step "fuzz: 60 s per target"; tools/fuzz.sh 60

@@ -37,10 +37,6 @@ std::string statusText(bool saved, const saveSummary& summary) {
     return std::string(saved ? "Saved" : "Ready") + ": " + summaryText(summary);
 }
 
-std::string fileSelectionFailedText(std::uint32_t dialogError) {
-    return "File selection failed (Windows error " + std::to_string(dialogError) + ").";
-}
-
 editor::editor(editorScreen& screen, fileSystem& files, gameData& data) : screen_(screen), files_(files), data_(data) {}
 
 void editor::browse() {

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "edit/edit_actions.h"
+#include "gui/dialogs.h"
 #include "platform/file_system.h"
 #include "savegame/game_data.h"
 #include "savegame/validate.h"
@@ -38,22 +37,6 @@ const editCommand* findEditCommand(int controlId);
 // "Ready: Scenario 5, turn 4/12, 20 active, 3 destroyed." ("Saved: ..." after
 // an edit rewrote the save).
 std::string statusText(bool saved, const saveSummary& summary);
-
-// "File selection failed (Windows error %d)."
-std::string fileSelectionFailedText(std::uint32_t dialogError);
-
-// What the file dialog gave back.
-struct fileChoice {
-    enum class outcome { chosen, cancelled, failed };
-
-    outcome result = outcome::cancelled;
-    std::string path;               // when chosen
-    std::uint32_t dialogError = 0;  // when failed: the dialog's extended error code
-
-    static fileChoice chosen(std::string path) { return {outcome::chosen, std::move(path), 0}; }
-    static fileChoice cancelled() { return {}; }
-    static fileChoice failed(std::uint32_t code) { return {outcome::failed, {}, code}; }
-};
 
 // The window side as the commands see it: two message boxes, the two texts
 // that change, and the file dialog. All calls are synchronous.

@@ -1,7 +1,6 @@
 #include "window/file_dialog.h"
 
 #include "base/text.h"
-#include "window/bound_function.h"
 #include "window/window_layout.h"
 
 namespace vorlitane {
@@ -27,26 +26,6 @@ openFileRequest::openFileRequest(HWND owner)
 }
 
 std::string openFileRequest::chosenPath() const { return fromUtf16UpToNul(fileName_.data(), fileName_.size()); }
-
-commonDialogBinding bindCommonDialog(const wchar_t* library) {
-    // comdlg32.dll is a known DLL: Windows takes it from the system folder,
-    // never from beside the program. Never freed: it stays for the life of
-    // the process, as an imported one would.
-    HMODULE module = LoadLibraryW(library);
-    if (module == nullptr) {
-        return {.failure = GetLastError()};
-    }
-    commonDialogBinding binding;
-    binding.getOpenFileName = asFunction<decltype(binding.getOpenFileName)>(GetProcAddress(module, "GetOpenFileNameW"));
-    if (binding.getOpenFileName == nullptr) {
-        return {.failure = GetLastError()};
-    }
-    binding.extendedError = asFunction<decltype(binding.extendedError)>(GetProcAddress(module, "CommDlgExtendedError"));
-    if (binding.extendedError == nullptr) {
-        return {.failure = GetLastError()};
-    }
-    return binding;
-}
 
 fileChoice chooseSaveFile(const commonDialogBinding& binding, HWND owner) {
     if (!binding.bound()) {

@@ -10,7 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "window/editor_commands.h"
+#include "gui/common_dialog.h"
+#include "gui/dialogs.h"
 
 namespace vorlitane {
 
@@ -33,21 +34,6 @@ private:
     std::wstring title_;
     OPENFILENAMEW record_;
 };
-
-inline constexpr const wchar_t* commonDialogLibrary = L"comdlg32.dll";
-
-// GetOpenFileNameW and CommDlgExtendedError as found by name, or the system's
-// error code (GetLastError) of the library or function that was not found.
-struct commonDialogBinding {
-    BOOL(WINAPI* getOpenFileName)(OPENFILENAMEW*) = nullptr;
-    DWORD(WINAPI* extendedError)() = nullptr;
-    DWORD failure = 0;
-
-    bool bound() const { return getOpenFileName != nullptr && extendedError != nullptr; }
-};
-
-// Loads `library` and looks both functions up in it.
-commonDialogBinding bindCommonDialog(const wchar_t* library);
 
 // Shows the file-open dialog owned by `owner` through `binding` and says what
 // came of it; an unbound dialog fails with the binding's error code.

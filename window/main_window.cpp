@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/text.h"
+#include "gui/message_box.h"
 #include "window/control_ids.h"
 #include "window/controls.h"
 #include "window/editor_commands.h"
@@ -40,11 +41,7 @@ public:
 windowScreen screen;
 std::optional<editor> commands;
 
-void showBox(const std::string& text, UINT icon) {
-    const std::wstring wideText = toUtf16<wchar_t>(text);
-    const std::wstring caption = toUtf16<wchar_t>(messageBoxCaption);
-    MessageBoxW(handles.mainWindow, wideText.c_str(), caption.c_str(), MB_OK | icon);
-}
+void showBox(const std::string& text, UINT icon) { showMessageBox(handles.mainWindow, text, MB_OK | icon); }
 
 void onCreate(HWND window) {
     // Controls need their parent before CreateWindowExW has returned it.

@@ -19,7 +19,6 @@ inline constexpr std::uint32_t mainWindowStyle = 0x00CA0000;
 inline constexpr int mainWindowWidth = 488;
 inline constexpr int mainWindowHeight = 322;
 
-inline constexpr std::string_view messageBoxCaption = "Vorlitane - Panzer General";
 inline constexpr std::string_view equipmentFailedText = "Equipment data could not be loaded: ";
 inline constexpr std::string_view registerFailedText = "Unable to register editor window.";
 inline constexpr std::string_view createFailedText = "Unable to create editor window.";

@@ -69,7 +69,7 @@ pgsave() { wine_run "$(winpath "$windows/cli/pgsave.exe")" "$@"; }
 # The download, and a player's copy of the game that is not the stand-in set.
 download=$work/download
 mkdir -p "$download"
-cp "$windows/no-game-data/window/vorlitane.exe" "$download/vorlitane.exe" || exit 1
+cp "$windows/no-game-data/app/vorlitane.exe" "$download/vorlitane.exe" || exit 1
 editor=$download/vorlitane.exe
 made=$download/Panzer\ General\ Save\ Editor.exe
 editor_digest=$(sha256sum <"$editor")

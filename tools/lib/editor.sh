@@ -82,7 +82,7 @@ pg_screenshot_editor() {
     mkdir -p "$saves"
     cp "$build/sample/GAME.SV1" "$saves/"
 
-    pg_wine_x11 "$build" "$prefix" 'window\vorlitane.exe' >/dev/null 2>&1 </dev/null &
+    pg_wine_x11 "$build" "$prefix" 'app\vorlitane.exe' >/dev/null 2>&1 </dev/null &
     local editor=$!
     local status=0
     pg_wine_x11 "$build" "$prefix" 'tests\window\select_sample.exe' 'C:\Games\Panzer General\SAVE\GAME.SV1' \

@@ -56,7 +56,10 @@ std::string foundGameText(const std::string& dataFolder) {
 }
 
 std::string madeEditorText(const std::string& path) {
-    return "Your editor is made: " + path + ". It starts now; from now on, start it or this program.";
+    return "Your editor is made: " + path +
+           ". It starts now; from now on, start it or this program.\n\nIn the editor, the menu of the window's icon "
+           "(top left, or Alt+Space) also holds Units... (Ctrl+U), every unit of the save with single edits, and "
+           "Restore the original... (Ctrl+R).";
 }
 
 std::string madeEditorPathBeside(const std::string& editorPath) {

@@ -17,6 +17,7 @@ cd "$(dirname "$0")/.."
 
 native=${PG_NATIVE_BUILD_DIR:-build/native}
 release=${PG_RELEASE_BUILD_DIR:-build/release}
+windows=${PG_WINDOWS_BUILD_DIR:-build/windows}
 runs=${PG_STARTUP_RUNS:-21}
 phase_runs=11
 repetitions=5
@@ -110,6 +111,17 @@ if [ -f "$release/tools/perf/game_search_timer.exe" ]; then
         report_args+=(--search-wine "$work/search-wine.txt")
     fi
     WINEPREFIX=$work/prefix wineserver -k </dev/null >/dev/null 2>&1 || true
+fi
+
+echo "== the units window under wine ($windows)"
+# Its full save needs the tests' game data, which the release preset leaves out.
+cmake --preset windows -B "$windows" >/dev/null
+if cmake --build "$windows" -j "$jobs" --target units_window_timer; then
+    report_args+=(--load-units "$(cut -d' ' -f1-3 /proc/loadavg)")
+    if (cd "$windows" && "$OLDPWD/tools/wine-run.sh" tools/perf/units_window_timer.exe "$runs" </dev/null) \
+        >"$work/units.txt"; then
+        report_args+=(--units "$work/units.txt")
+    fi
 fi
 
 echo "== benchmarks ($native)"

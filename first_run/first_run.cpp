@@ -267,7 +267,9 @@ std::string foundGameText(const std::string& dataFolder) {
 
 std::string madeEditorText(const std::string& path, bool besideThisOne) {
     return "Your editor is made: " + path + ". It starts now; from now on, start it" +
-           (besideThisOne ? " or this program." : " from there.");
+           (besideThisOne ? " or this program." : " from there.") +
+           "\n\nIn the editor, the menu of the window's icon (top left, or Alt+Space) also holds Units... (Ctrl+U), "
+           "every unit of the save with single edits, and Restore the original... (Ctrl+R).";
 }
 
 std::string olderEditorText(const std::string& path, std::uint64_t made, std::uint64_t running) {

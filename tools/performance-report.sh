@@ -24,6 +24,7 @@ cd "$(dirname "$0")/.."
 
 native=${PG_NATIVE_BUILD_DIR:-build/native}
 release=${PG_RELEASE_BUILD_DIR:-build/release}
+windows=${PG_WINDOWS_BUILD_DIR:-build/windows}
 runs=${PG_STARTUP_RUNS:-21}
 repetitions=${PG_BENCHMARK_REPETITIONS:-9}
 phase_runs=11
@@ -167,6 +168,20 @@ measure_benchmarks() {
     fi
 }
 
+# The units window on a full save, which needs the tests' game data: the
+# release preset leaves it out.
+measure_units() {
+    echo "== the units window under wine ($windows)"
+    cmake --preset windows -B "$windows" >/dev/null
+    if cmake --build "$windows" -j "$jobs" --target units_window_timer; then
+        report_args+=(--load-units "$(cut -d' ' -f1-3 /proc/loadavg)")
+        if (cd "$windows" && "$OLDPWD/tools/wine-run.sh" tools/perf/units_window_timer.exe "$runs" </dev/null) \
+            >"$work/units.txt"; then
+            report_args+=(--units "$work/units.txt")
+        fi
+    fi
+}
+
 build
 if built vorlitane_editor "${release_built[@]}"; then
     if built pgsave "${native_built[@]}" && make_editors; then
@@ -182,6 +197,7 @@ else
     report_args+=(--note "The release preset did not build the editor, the minimal program or the timer.")
 fi
 measure_search
+measure_units
 measure_benchmarks
 
 python3 tools/perf/performance_report.py "${report_args[@]}" >docs/performance.md

@@ -6,10 +6,13 @@
 
 #include "base/text.h"
 #include "gui/message_box.h"
+#include "window/button_label.h"
 #include "window/control_ids.h"
 #include "window/controls.h"
 #include "window/editor_commands.h"
 #include "window/file_dialog.h"
+#include "window/units_layout.h"
+#include "window/units_window.h"
 #include "window/window_layout.h"
 
 namespace vorlitane {
@@ -50,6 +53,14 @@ void onCreate(HWND window) {
     const controlHandles controls = createControls(window, handles.guiFont);
     handles.pathEdit = controls.pathEdit;
     handles.statusLabel = controls.statusLabel;
+    // The units window and the restore are reached through the system menu,
+    // which leaves the window's own face as it is.
+    if (HMENU menu = GetSystemMenu(window, FALSE); menu != nullptr) {
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_STRING, idUnitsItem, std::wstring(unitsItemText.begin(), unitsItemText.end()).c_str());
+        AppendMenuW(menu, MF_STRING, idRestoreItem,
+                    std::wstring(restoreItemText.begin(), restoreItemText.end()).c_str());
+    }
 }
 
 constexpr std::string_view outOfMemoryText = "Not enough memory to finish this command.";
@@ -58,10 +69,26 @@ constexpr std::string_view unexpectedFailureText = "The command failed unexpecte
 void onCommand(HWND window, int controlId) {
     if (controlId == idBrowse) {
         commands->browse();
+        followSelection(commands->selectedPath());
     } else if (controlId == idExit) {
         DestroyWindow(window);
     } else if (controlId >= idSetPrestige && controlId <= idResetTurn) {
         commands->executeAction(controlId);
+        followSelection(commands->selectedPath());
+    }
+}
+
+// The items the editor added to the system menu; false for the system's own.
+bool onSystemCommand(WPARAM item) {
+    switch (item & 0xFFF0) {
+    case idUnitsItem:
+        openUnitsWindow(commands->selectedPath());
+        return true;
+    case idRestoreItem:
+        restoreOriginalSave(commands->selectedPath());
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -77,6 +104,16 @@ LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         // Only the id counts: neither the notification code nor the sender.
         onCommand(window, LOWORD(wParam));
         return 0;
+    case WM_SYSCOMMAND:
+        if (onSystemCommand(wParam)) {
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_NOTIFY:
+        if (LRESULT drawn = 0; drawButtonLabel(*reinterpret_cast<const NMHDR*>(lParam), drawn)) {
+            return drawn;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
     default:
         return DefWindowProcW(window, message, wParam, lParam);
     }
@@ -118,6 +155,7 @@ HWND startEditor(gameData& data, fileSystem& files, fileDialog& dialog) {
     handles = windowHandles{};
     screen.dialog = &dialog;
     commands.emplace(screen, files, data);
+    resetUnitsWindow({nullptr, &files, &data, [](const std::string& text) { setText(handles.statusLabel, text); }});
 
     if (const auto loaded = data.loadEquipment(); !loaded) {
         errorBox(std::string(equipmentFailedText) + loaded.err().text());
@@ -148,6 +186,7 @@ HWND startEditor(gameData& data, fileSystem& files, fileDialog& dialog) {
         return nullptr;
     }
     handles.mainWindow = window;
+    resetUnitsWindow({window, &files, &data, [](const std::string& text) { setText(handles.statusLabel, text); }});
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
     return window;
@@ -156,6 +195,9 @@ HWND startEditor(gameData& data, fileSystem& files, fileDialog& dialog) {
 void runMessageLoop() {
     MSG message{};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (handleEditorKeys(message)) {
+            continue;
+        }
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }

@@ -94,6 +94,7 @@ modalWatcher::~modalWatcher() {
     }
     activeWatcher = nullptr;
     EXPECT_TRUE(answers.empty()) << answers.size() << " prepared dialog answers were not used";
+    EXPECT_TRUE(boxAnswers.empty()) << boxAnswers.size() << " prepared box answers were not used";
 }
 
 LRESULT CALLBACK modalWatcher::hookProc(int code, WPARAM wParam, LPARAM lParam) {
@@ -129,7 +130,12 @@ void modalWatcher::onActivate(HWND window) {
     if (fileName == nullptr) {
         boxes.push_back({windowText(window), windowText(GetDlgItem(window, messageTextId)), iconOf(window),
                          GetWindow(window, GW_OWNER)});
-        PostMessageW(window, WM_COMMAND, IDOK, 0);
+        int answer = IDOK;
+        if (!boxAnswers.empty()) {
+            answer = boxAnswers.front();
+            boxAnswers.pop_front();
+        }
+        PostMessageW(window, WM_COMMAND, answer, 0);
         return;
     }
     if (window == pendingDialog_ || window == answeredDialog_) {

@@ -85,6 +85,9 @@ public:
     std::vector<boxSeen> boxes;
     std::vector<dialogSeen> dialogs;
     std::deque<dialogAnswer> answers;
+    // The buttons pressed in the next message boxes (IDYES, IDNO...); IDOK
+    // once they are used up.
+    std::deque<int> boxAnswers;
     // Windows of this class (any case, with or without the manifest's
     // version prefix) are not created.
     std::string refusedClass;

@@ -151,6 +151,8 @@ def read_phases(path):
 
 SEARCH_HEADING = "## The first run's search for the game"
 SEARCH_LIMIT_MS = 1000.0
+UNITS_HEADING = "## The units window on a full save"
+UNITS_LIMIT_MS = 50
 
 
 def read_search(path):
@@ -171,6 +173,49 @@ def read_search(path):
                 found["times"] = {"first": float(m.group(1)), "runs": int(m.group(2)), "median": float(m.group(3)),
                                   "fastest": float(m.group(4)), "slowest": float(m.group(5))}
     return found if found["times"] else None
+
+
+def read_units(path):
+    """The output of tools/perf/units_window_timer, in microseconds."""
+    found = {}
+    with open(path) as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) >= 3 and parts[0] == "first_open" and parts[2] == "cpu":
+                found["first_open"] = {"wall": float(parts[1]), "cpu": float(parts[3])}
+            elif len(parts) >= 6 and parts[0] in ("open", "refresh") and parts[4] == "cpu":
+                found[parts[0]] = {"median": float(parts[1]), "fastest": float(parts[2]), "slowest": float(parts[3]),
+                                   "cpu": float(parts[5])}
+    return found if all(k in found for k in ("first_open", "open", "refresh")) else None
+
+
+def write_units(out, targets, units, args):
+    out.append("`tools/perf/units_window_timer.exe` (windows preset, the editor's manifest) starts the editor's main "
+               "window in its own process and opens the units window on a save whose 172 slots all hold current "
+               "units (game data from the tests' support, with 80 core and 92 auxiliary slots), timing with "
+               "`QueryPerformanceCounter` from the call until the thread's queue is empty, the list drawn: the "
+               "first opening (comctl32 bound, the class registered), each later opening of the closed window, "
+               "and the list read again after an edit of the save (the edit itself not counted). \"CPU\" is the "
+               "thread's own time (`GetThreadTimes`, 10 ms steps under wine), which other programs' turns on a "
+               "loaded machine leave out.")
+    out.append("")
+    if args.load_units:
+        out.append(f"Load average (1, 5, 15 min) before the run: {args.load_units}; {args.cores or '?'} cores.")
+        out.append("")
+    out.append("| What | Median | Fastest | Slowest | CPU (median) |")
+    out.append("|---|---|---|---|---|")
+    first = units["first_open"]
+    out.append(f"| first opening | {first['wall'] / 1000:.1f} ms | | | {first['cpu'] / 1000:.0f} ms |")
+    for name, key in (("opening again", "open"), ("refresh after a write", "refresh")):
+        t = units[key]
+        out.append(f"| {name} | {t['median'] / 1000:.1f} ms | {t['fastest'] / 1000:.1f} ms | "
+                   f"{t['slowest'] / 1000:.1f} ms | {t['cpu'] / 1000:.0f} ms |")
+    out.append("")
+    for name, key in (("units window: opening on 172 units", "open"), ("units window: refresh after a write",
+                                                                         "refresh")):
+        t = units[key]
+        targets.append((f"{name} under {UNITS_LIMIT_MS} ms (median)", f"{t['median'] / 1000:.1f} ms",
+                        t["median"] / 1000 < UNITS_LIMIT_MS))
 
 
 def write_search(out, targets, searches):
@@ -527,6 +572,8 @@ def main():
     parser.add_argument("--note", action="append", default=[])
     parser.add_argument("--search-native")
     parser.add_argument("--search-wine")
+    parser.add_argument("--units")
+    parser.add_argument("--load-units")
     args = parser.parse_args()
 
     out = []
@@ -542,6 +589,17 @@ def main():
     for section in SECTIONS:
         section(out, targets, args)
         out.append("")
+
+    out.append(UNITS_HEADING)
+    out.append("")
+    units = read_units(args.units) if args.units and os.path.exists(args.units) else None
+    if units:
+        write_units(out, targets, units, args)
+    else:
+        out.append("Not measured: the units window's timer could not be built or run.")
+        targets.append((f"units window: opening on 172 units under {UNITS_LIMIT_MS} ms (median)", "not measured",
+                        False))
+    out.append("")
 
     for note in args.note:
         out.append(f"> {note}")

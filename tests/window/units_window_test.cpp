@@ -1,0 +1,323 @@
+// The units window in the real editor: opened through the main window's
+// system menu, driven by its list and buttons, its boxes answered, and the
+// saves compared with what pgsave writes on a copy.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "cli/run_pgsave.h"
+#include "gui_harness.h"
+#include "support/save_builder.h"
+#include "support/scratch_folder.h"
+#include "window/control_ids.h"
+#include "window/main_window.h"
+#include "window/units_commands.h"
+#include "window/units_layout.h"
+#include "window/units_window.h"
+#include "window/window_layout.h"
+
+namespace vorlitane {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::boxIcon;
+using testing::dialogAnswer;
+using testing::press;
+using testing::windowText;
+
+// Built-in scenario 1 at turn 3: slot 1 active at strength 12, slot 2
+// destroyed, slot 3 active at strength 6.
+std::vector<std::uint8_t> builtinSave(const scenarioLimits& limits) {
+    return testing::saveBuilder()
+        .scenario(1)
+        .turnsLeft(static_cast<std::uint8_t>(limits.turnLimit - 2))
+        .prestige(1200)
+        .unitAt(1, {.strength = 12, .experienceLow = 50, .experienceHundreds = 1})
+        .unitAt(2, {.strength = 0})
+        .unitAt(3, {.strength = 6, .fuel = 1})
+        .bytes();
+}
+
+std::string cellText(HWND list, int row, int column) {
+    wchar_t text[256] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 256;
+    SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+    return fromUtf16UpToNul(text, 256);
+}
+
+void selectRows(HWND list, std::initializer_list<int> rows) {
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+    for (const int row : rows) {
+        ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    }
+}
+
+class unitsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto limits = builtinGameData().loadScenario(1);
+        ASSERT_TRUE(limits.ok()) << limits.err().text();
+        ASSERT_GE(limits->primarySlots, 3);
+        limits_ = *limits;
+        window_ = startEditor();
+        ASSERT_NE(window_, nullptr);
+    }
+    void TearDown() override { testing::closeEditor(window_); }
+
+    void browseFor(const std::string& path) {
+        modals_.answers.push_back(dialogAnswer::choose(path));
+        press(window_, idBrowse);
+    }
+
+    // As the test of a menu item must: the item's id, posted.
+    void systemCommand(unsigned item) {
+        testing::watchdog::waitingFor("the system command " + std::to_string(item) + " to return");
+        PostMessageW(window_, WM_SYSCOMMAND, item, 0);
+        testing::drainMessages();
+    }
+
+    std::vector<std::string> mainTexts() const {
+        std::vector<std::string> texts;
+        for (HWND child : testing::childWindows(window_)) {
+            texts.push_back(windowText(child));
+        }
+        return texts;
+    }
+
+    // pgsave on the same files, its output lines.
+    static std::vector<std::string> pgsave(const std::vector<std::string>& args) {
+        std::ostringstream out;
+        std::ostringstream err;
+        const pgsaveSetup setup{systemFileSystem(), builtinGameData(), false, "", "", true};
+        EXPECT_EQ(runPgsave(args, out, err, setup), exitSuccess) << err.str();
+        std::vector<std::string> lines;
+        std::istringstream text(out.str());
+        for (std::string line; std::getline(text, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    testing::watchdog watchdog_{90s};
+    testing::modalWatcher modals_;
+    testing::scratchFolder folder_{"units"};
+    testing::scratchFolder copies_{"units-copy"};
+    scenarioLimits limits_;
+    HWND window_ = nullptr;
+};
+
+TEST_F(unitsWindowTest, theSystemMenuCarriesBothItemsWithTheirShortcuts) {
+    HMENU menu = GetSystemMenu(window_, FALSE);
+    ASSERT_NE(menu, nullptr);
+    for (const auto& [item, text] :
+         {std::pair{idUnitsItem, "Units...\tCtrl+U"}, std::pair{idRestoreItem, "Restore the original...\tCtrl+R"}}) {
+        wchar_t shown[64] = {};
+        ASSERT_GT(GetMenuStringW(menu, item, shown, 64, MF_BYCOMMAND), 0) << item;
+        EXPECT_EQ(fromUtf16UpToNul(shown, 64), text);
+    }
+    // The window's own face is as it was: class, frame, twelve controls.
+    EXPECT_EQ(testing::childWindows(window_).size(), 12u);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(window_, GWL_STYLE)) & 0x00FF0000u, mainWindowStyle & 0x00FF0000u);
+    // Nothing of the units window exists before it is opened.
+    EXPECT_EQ(unitsWindow(), nullptr);
+}
+
+TEST_F(unitsWindowTest, withoutASelectionBothItemsAskForBrowse) {
+    systemCommand(idUnitsItem);
+    systemCommand(idRestoreItem);
+    ASSERT_EQ(modals_.boxes.size(), 2u);
+    for (const auto& box : modals_.boxes) {
+        EXPECT_EQ(box.text, "Select a saved game first using Browse.");
+        EXPECT_EQ(box.caption, "Vorlitane - Panzer General");
+        EXPECT_EQ(box.icon, boxIcon::error);
+        EXPECT_EQ(box.owner, window_);
+    }
+    EXPECT_EQ(unitsWindow(), nullptr);
+}
+
+TEST_F(unitsWindowTest, healTwoUnitsSetOneFieldThenRestoreTheOriginal) {
+    const auto original = builtinSave(limits_);
+    folder_.write("GAME.SV1", original);
+    copies_.write("GAME.SV1", original);
+    const std::string save = folder_.at("GAME.SV1");
+    const std::string copy = copies_.at("GAME.SV1");
+    browseFor(save);
+    const std::vector<std::string> before = mainTexts();
+
+    systemCommand(idUnitsItem);
+    HWND units = unitsWindow();
+    ASSERT_NE(units, nullptr);
+    EXPECT_TRUE(IsWindowVisible(units));
+    EXPECT_EQ(GetWindow(units, GW_OWNER), window_);
+    EXPECT_EQ(windowText(units), "Units - GAME.SV1");
+    HWND list = GetDlgItem(units, idUnitsList);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(ListView_GetItemCount(list), 3);
+    EXPECT_EQ(cellText(list, 0, 0), "1");
+    EXPECT_EQ(cellText(list, 0, 3), "12");
+    EXPECT_EQ(cellText(list, 1, 8), "destroyed");
+    EXPECT_EQ(cellText(list, 2, 3), "6");
+
+    // Two rows, Heal to Strength 10, Yes.
+    std::vector<std::string> lines = pgsave({"--dry-run", "heal-10", "--units", "1,3", copy});
+    ASSERT_EQ(lines.size(), 3u);
+    lines.pop_back();
+    for (std::string& line : lines) {
+        line = "GAME.SV1" + line.substr(copy.size());
+    }
+    selectRows(list, {0, 2});
+    modals_.boxAnswers = {IDYES, IDOK};
+    press(units, idUnitHealToTen);
+    ASSERT_EQ(modals_.boxes.size(), 2u);
+    EXPECT_EQ(modals_.boxes[0].text, previewText("GAME.SV1", lines));
+    EXPECT_EQ(modals_.boxes[0].owner, units);
+    EXPECT_EQ(modals_.boxes[1].text, "Units restored to strength 10 (2 units).\n\nOriginal backup: GAME.SV1.bak");
+    EXPECT_EQ(modals_.boxes[1].icon, boxIcon::information);
+    pgsave({"heal-10", "--units", "1,3", copy});
+    EXPECT_EQ(folder_.read("GAME.SV1"), copies_.read("GAME.SV1"));
+    EXPECT_EQ(folder_.read("GAME.SV1.bak"), original);
+    EXPECT_EQ(cellText(list, 0, 3), "10");
+    EXPECT_EQ(cellText(list, 2, 3), "10");
+    const std::string saved = windowText(testing::childWindows(window_).at(10));
+    EXPECT_EQ(saved.rfind("Saved: Scenario 1, turn 3/", 0), 0u) << saved;
+
+    // One field of one unit: experience 250 for slot 3.
+    modals_.clear();
+    selectRows(list, {2});
+    SendMessageW(GetDlgItem(units, idFieldChoice), CB_SETCURSEL, 1, 0);
+    SetWindowTextW(GetDlgItem(units, idFieldValue), L"250");
+    modals_.boxAnswers = {IDYES, IDOK};
+    press(units, idSetField);
+    ASSERT_EQ(modals_.boxes.size(), 2u);
+    EXPECT_NE(modals_.boxes[0].text.find("GAME.SV1: slot 3 ("), std::string::npos) << modals_.boxes[0].text;
+    EXPECT_NE(modals_.boxes[0].text.find(") experience 0 -> 250"), std::string::npos) << modals_.boxes[0].text;
+    EXPECT_EQ(modals_.boxes[1].text, "Fields set (1).\n\nOriginal backup: GAME.SV1.bak");
+    pgsave({"set", copy, "3.experience=250"});
+    EXPECT_EQ(folder_.read("GAME.SV1"), copies_.read("GAME.SV1"));
+    EXPECT_EQ(cellText(list, 2, 4), "250");
+
+    // A refusal names slot, field and range, and writes nothing.
+    modals_.clear();
+    SendMessageW(GetDlgItem(units, idFieldChoice), CB_SETCURSEL, 0, 0);
+    SetWindowTextW(GetDlgItem(units, idFieldValue), L"16");
+    press(units, idSetField);
+    ASSERT_EQ(modals_.boxes.size(), 1u);
+    EXPECT_EQ(modals_.boxes[0].text, "Could not edit the saved game:\nslot 3, strength 16: strength must be 1 to 15");
+    EXPECT_EQ(modals_.boxes[0].icon, boxIcon::error);
+    EXPECT_EQ(folder_.read("GAME.SV1"), copies_.read("GAME.SV1"));
+
+    // Restore the original: the diff's lines, Yes, the original bytes.
+    modals_.clear();
+    const std::vector<std::string> diff = pgsave({"diff", save});
+    ASSERT_EQ(diff.size(), 3u);
+    modals_.boxAnswers = {IDYES, IDOK};
+    press(units, idRestoreOriginal);
+    ASSERT_EQ(modals_.boxes.size(), 2u);
+    EXPECT_NE(modals_.boxes[0].text.find("GAME.SV1" + diff[2].substr(save.size())), std::string::npos)
+        << modals_.boxes[0].text;
+    EXPECT_EQ(modals_.boxes[1].text, "Restored from GAME.SV1.bak.");
+    EXPECT_EQ(folder_.read("GAME.SV1"), original);
+    EXPECT_EQ(cellText(list, 0, 3), "12");
+
+    // The main window's texts: only the status line changed.
+    std::vector<std::string> after = mainTexts();
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after[10].rfind("Saved: ", 0), 0u);
+    after[10] = before[10];
+    EXPECT_EQ(after, before);
+
+    // Esc's id closes it.
+    press(units, idCloseUnits);
+    EXPECT_EQ(unitsWindow(), nullptr);
+    EXPECT_FALSE(IsWindow(units));
+}
+
+TEST_F(unitsWindowTest, theMainWindowStaysUsableAndTheListFollowsItsEdits) {
+    folder_.write("GAME.SV1", builtinSave(limits_));
+    browseFor(folder_.at("GAME.SV1"));
+    systemCommand(idUnitsItem);
+    HWND units = unitsWindow();
+    ASSERT_NE(units, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(window_));
+
+    press(window_, idHealToTen);
+    HWND list = GetDlgItem(units, idUnitsList);
+    EXPECT_EQ(cellText(list, 0, 3), "10");
+    EXPECT_EQ(cellText(list, 2, 3), "10");
+
+    // Opening again brings the same window forward.
+    systemCommand(idUnitsItem);
+    EXPECT_EQ(unitsWindow(), units);
+
+    // Resized, the list takes the room.
+    RECT listBefore{};
+    GetWindowRect(list, &listBefore);
+    SetWindowPos(units, nullptr, 0, 0, 1000, 700, SWP_NOMOVE | SWP_NOZORDER);
+    RECT listAfter{};
+    GetWindowRect(list, &listAfter);
+    EXPECT_GT(listAfter.right - listAfter.left, listBefore.right - listBefore.left);
+    EXPECT_GT(listAfter.bottom - listAfter.top, listBefore.bottom - listBefore.top);
+    EXPECT_TRUE(modals_.boxes.size() == 1u && modals_.boxes[0].text.rfind("Units restored", 0) == 0);
+}
+
+TEST_F(unitsWindowTest, ctrlUOpensTheUnitsWindowAndCtrlRTheRestore) {
+    folder_.write("GAME.SV1", builtinSave(limits_));
+    browseFor(folder_.at("GAME.SV1"));
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    const BYTE control = keys[VK_CONTROL];
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    MSG units{window_, WM_KEYDOWN, 'U', 0, 0, {}};
+    EXPECT_TRUE(handleEditorKeys(units));
+    ASSERT_NE(unitsWindow(), nullptr);
+    // From the units window too; no backup yet.
+    MSG restore{GetDlgItem(unitsWindow(), idUnitsList), WM_KEYDOWN, 'R', 0, 0, {}};
+    EXPECT_TRUE(handleEditorKeys(restore));
+    keys[VK_CONTROL] = control;
+    SetKeyboardState(keys);
+    ASSERT_EQ(modals_.boxes.size(), 1u);
+    EXPECT_EQ(modals_.boxes[0].text.rfind("There is no backup of GAME.SV1 to put back", 0), 0u);
+    EXPECT_EQ(modals_.boxes[0].owner, unitsWindow());
+
+    // Without Ctrl a letter is a letter.
+    MSG plain{window_, WM_KEYDOWN, 'R', 0, 0, {}};
+    EXPECT_FALSE(handleEditorKeys(plain));
+}
+
+// "Refuel & Rearm All Units" keeps its text and is drawn by the main window,
+// without the mnemonic that would hide its ampersand; the other buttons draw
+// their own labels.
+TEST_F(unitsWindowTest, theAmpersandButtonIsDrawnWithoutAMnemonic) {
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 218, 27);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    for (const auto& [id, drawnHere] : {std::pair{idRefuelRearm, true}, std::pair{idHealToTen, false}}) {
+        HWND button = GetDlgItem(window_, id);
+        NMCUSTOMDRAW draw{};
+        draw.hdr = {button, static_cast<UINT_PTR>(id), static_cast<UINT>(NM_CUSTOMDRAW)};
+        draw.dwDrawStage = CDDS_PREPAINT;
+        draw.hdc = memory;
+        draw.rc = {0, 0, 218, 27};
+        const LRESULT result = SendMessageW(window_, WM_NOTIFY, id, reinterpret_cast<LPARAM>(&draw));
+        EXPECT_EQ(result, drawnHere ? CDRF_SKIPDEFAULT : CDRF_DODEFAULT) << id;
+    }
+    EXPECT_EQ(windowText(GetDlgItem(window_, idRefuelRearm)), "Refuel & Rearm All Units");
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
+
+}  // namespace
+}  // namespace vorlitane

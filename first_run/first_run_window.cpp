@@ -64,6 +64,26 @@ struct released {
     }
 };
 
+// Starts the program at `path` in its own folder and returns without
+// waiting for it.
+result<void> startDetached(const std::string& path) {
+    std::wstring program = wide(path);
+    std::wstring commandLine = L"\"" + program + L"\"";
+    const std::wstring folder = wide(folderOf(path));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    // Not the first run's error mode: the editor shows the system's box for a
+    // drive without a disk, as any program does.
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_DEFAULT_ERROR_MODE,
+                        nullptr, folder.c_str(), &startup, &process)) {
+        return error("start " + path + ": Windows error " + std::to_string(GetLastError()));
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return success();
+}
+
 class win32FirstRunScreen final : public firstRunScreen {
 public:
     bool askYesNo(const std::string& text) override { return box(text, MB_YESNO | MB_ICONQUESTION) == IDYES; }
@@ -182,24 +202,6 @@ std::string temporaryFolder() {
 }
 
 }  // namespace
-
-result<void> startDetached(const std::string& path) {
-    std::wstring program = wide(path);
-    std::wstring commandLine = L"\"" + program + L"\"";
-    const std::wstring folder = wide(folderOf(path));
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    // Not the first run's error mode: the editor shows the system's box for a
-    // drive without a disk, as any program does.
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_DEFAULT_ERROR_MODE,
-                        nullptr, folder.c_str(), &startup, &process)) {
-        return error("start " + path + ": Windows error " + std::to_string(GetLastError()));
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return success();
-}
 
 userFolders systemUserFolders() {
     return userFolders{temporaryFolder(), shellFolder(CSIDL_PERSONAL), shellFolder(CSIDL_DESKTOPDIRECTORY)};

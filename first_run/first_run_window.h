@@ -20,8 +20,4 @@ std::string ownProgramPath();
 // The user's temporary folder (long form), Documents and Desktop.
 userFolders systemUserFolders();
 
-// Starts the program at `path` in its own folder, with the system's default
-// error mode, and returns without waiting for it.
-result<void> startDetached(const std::string& path);
-
 }  // namespace vorlitane

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/text.h"
@@ -116,6 +118,53 @@ TEST(editorExe, windowsReadsTheSmallEditorsOfTheTests) {
     ASSERT_TRUE(editor.ok()) << editor.err().text();
     folder.write("made.exe", editor->withDataArea(testing::smallDataArea(4096, 2)));
     EXPECT_EQ(descriptionOf(folder.at("made.exe")), gameFilesDescription);
+}
+
+// The file version as Windows reads it from the fixed version information;
+// nullopt without one.
+std::optional<std::uint64_t> windowsFileVersion(const std::string& path) {
+    const std::wstring wide = toUtf16<wchar_t>(path);
+    std::vector<char> info(GetFileVersionInfoSizeW(wide.c_str(), nullptr));
+    void* value = nullptr;
+    UINT length = 0;
+    if (info.empty() || !GetFileVersionInfoW(wide.c_str(), 0, static_cast<DWORD>(info.size()), info.data()) ||
+        !VerQueryValueW(info.data(), L"\\", &value, &length) || length < sizeof(VS_FIXEDFILEINFO)) {
+        return std::nullopt;
+    }
+    const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+    return std::uint64_t{fixed->dwFileVersionMS} << 32 | fixed->dwFileVersionLS;
+}
+
+// The release an editor says it is, which the first run compares, is the one
+// Windows reads: of this build, of a small editor, of a copy made from it; a
+// damaged fixed part gives none.
+TEST(editorExe, fileVersionIsTheOneWindowsReads) {
+    const testing::scratchFolder folder;
+    const auto small = testing::buildEditor(testing::smallDataArea(), standInDescription, 0x0001000200030004);
+    const auto smallEditor = editorExe::open(small.bytes);
+    ASSERT_TRUE(smallEditor.ok()) << smallEditor.err().text();
+    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files{
+        {"built.exe", builtEditor()},
+        {"small.exe", small.bytes},
+        {"made.exe", smallEditor->withDataArea(testing::smallDataArea(4096, 2))},
+    };
+    for (const auto& [name, bytes] : files) {
+        folder.write(name, bytes);
+        const auto editor = editorExe::open(bytes);
+        ASSERT_TRUE(editor.ok()) << name << ": " << editor.err().text();
+        ASSERT_TRUE(editor->fileVersion().has_value()) << name;
+        EXPECT_EQ(editor->fileVersion(), windowsFileVersion(folder.at(name))) << name;
+    }
+    EXPECT_EQ(smallEditor->fileVersion(), 0x0001000200030004u);
+
+    std::vector<std::uint8_t> damaged = small.bytes;
+    const std::uint8_t signature[] = {0xBD, 0x04, 0xEF, 0xFE};
+    const auto at = std::search(damaged.begin(), damaged.end(), std::begin(signature), std::end(signature));
+    ASSERT_NE(at, damaged.end());
+    *at ^= 0xFF;
+    const auto editor = editorExe::open(damaged);
+    ASSERT_TRUE(editor.ok()) << editor.err().text();
+    EXPECT_EQ(editor->fileVersion(), std::nullopt);
 }
 
 TEST(editorExe, checksumIsTheOneTheLinkerWrote) {

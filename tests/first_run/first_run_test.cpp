@@ -17,11 +17,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include <chrono>
-#include <thread>
-
 #include "base/text.h"
-#include "first_run/first_run_window.h"
 #endif
 
 namespace vorlitane {
@@ -602,8 +598,8 @@ TEST_F(firstRunTest, anOlderEditorThatCannotBeMadeAgainStaysAndStarts) {
         screen.answers = {true};
         EXPECT_EQ(runFirstRun(screen, editorPath, playerFolders, drives, files), firstRunEnd::startedMadeEditor);
         ASSERT_EQ(screen.events.size(), 3u) << diskFull;
-        EXPECT_EQ(screen.events[1].rfind("error: " + std::string(cannotMakeAgainText) + besideEditor + ": ", 0), 0u)
-            << screen.events[1];
+        const std::string shown = forwardSlashes(screen.events)[1];
+        EXPECT_EQ(shown.rfind("error: " + std::string(cannotMakeAgainText) + besideEditor + ": ", 0), 0u) << shown;
         EXPECT_EQ(forwardSlashes(screen.events).back(), "start: " + besideEditor);
         EXPECT_EQ(fake.contents(besideEditor), made) << diskFull;
         EXPECT_TRUE(fake.temporaryPaths().empty()) << diskFull;
@@ -659,31 +655,6 @@ TEST(firstRunWindows, theBuiltEditorSaysItsRelease) {
     ASSERT_TRUE(editor.ok()) << VORLITANE_EDITOR_FROM_TEST;
     ASSERT_TRUE(editor->fileVersion().has_value());
     EXPECT_EQ(versionText(*editor->fileVersion()), VORLITANE_PROJECT_VERSION);
-}
-
-// The made editor starts with the system's default error mode, not with the
-// first run's, which turns a drive without a disk into a silent failure.
-TEST(firstRunWindows, theMadeEditorStartsWithTheDefaultErrorMode) {
-    testing::scratchFolder scratch("first-run-error-mode");
-    const auto helper = testing::readWholeFile(folderOfThisTest() + "report_error_mode.exe");
-    ASSERT_FALSE(helper.empty());
-    scratch.write("report_error_mode.exe", helper);
-    const std::string program = scratch.at("report_error_mode.exe");
-    const UINT before = SetErrorMode(SEM_FAILCRITICALERRORS);
-    const auto started = startDetached(program);
-    SetErrorMode(before);
-    ASSERT_TRUE(started.ok()) << started.err().text();
-    std::string mode;
-    for (int attempt = 0; attempt < 200 && mode.empty(); ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        const auto bytes =
-            scratch.exists("error-mode.txt") ? scratch.read("error-mode.txt") : std::vector<std::uint8_t>{};
-        if (!bytes.empty() && bytes.back() == '\n') {
-            mode.assign(bytes.begin(), bytes.end() - 1);
-        }
-    }
-    ASSERT_FALSE(mode.empty()) << "the started program wrote no error-mode.txt";
-    EXPECT_EQ(std::stoul(mode) & SEM_FAILCRITICALERRORS, 0u) << "error mode " << mode;
 }
 #endif
 

@@ -687,8 +687,11 @@ TEST_F(editFileFaultTest, aDryRunFailsAtEveryStepWhereTheRealRunWouldAndLeavesNo
                 // Nothing of the save is touched, but the claim "nothing
                 // written" would be false: the file left is named.
                 ASSERT_EQ(files.temporaryPaths().size(), 1u);
-                EXPECT_EQ(dry.err().text(), "the dry run could not remove " + files.temporaryPaths().front() +
-                                                " again: " + injected.text());
+                // The fake lists names with "/"; on Windows the error has the folder joined with "\".
+                std::string named = dry.err().text();
+                std::replace(named.begin(), named.end(), '\\', '/');
+                EXPECT_EQ(named, "the dry run could not remove " + files.temporaryPaths().front() +
+                                     " again: " + injected.text());
                 continue;
             }
             ASSERT_FALSE(real.ok()) << "the real run did not fail at this step";

@@ -15,7 +15,8 @@ enum class errorCode {
     notSupported,
     invalidSave,  // the bytes do not have the layout of a save the game data allows
     busy,
-    isBackup,  // the file is the one-time backup of a save, which is never written
+    isBackup,   // the file is the one-time backup of a save, which is never written
+    laterPlay,  // putting a backup back would throw away what the game saved since
 };
 
 // An error is a value: its own message plus an optional cause. A wrapped

@@ -15,19 +15,17 @@ int diffSaves(const pgsaveCommand& command, std::ostream& out, saveReader& reade
             return read.err();
         }
         const std::string backup = read->savePath + backupSuffix;
-        const result<changeList> list = listChanges(read->backup, read->save, reader.data());
+        const result<changeList> list = listChanges(read->backup, read->save, reader.data(path));
         if (!list) {
             return error::wrap("cannot compare with " + std::string(lastPathElement(backup)), list.err());
         }
         const std::string subject = subjectOf(path, read->savePath);
         if (reader.json()) {
-            return std::vector<std::string>{changesJson(path, {&*list, false, backup, true})};
+            return std::vector<std::string>{changesJson(path, {&*list, false, backup, true, reader.foundIn(path)})};
         }
-        std::vector<std::string> lines = changeLines(subject, *list, reader.data());
+        std::vector<std::string> lines = changeLines(subject, *list, reader.data(path));
         if (list->otherBytes > 0) {
-            lines.push_back(
-                subject + ": " + std::to_string(list->otherBytes) +
-                " other bytes differ, which no edit of this program writes (the game saved over it since?)");
+            lines.push_back(otherBytesLine(subject, list->otherBytes));
         }
         if (lines.empty()) {
             lines.push_back(subject + ": the same as " + std::string(lastPathElement(backup)) + ".");

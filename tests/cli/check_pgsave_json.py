@@ -43,8 +43,12 @@ def check_keys(value, keys, what):
     check(list(value.keys()) == keys, f"{what}: keys {list(value.keys())}, wanted {keys}")
 
 
-def check_changes(report, path, written, backup):
-    check_keys(report, ["save", "changes", "written", "backup"], "changes object")
+def check_changes(report, path, written, backup, other_bytes=None):
+    """other_bytes: the count that diff and restore give, None for the edits."""
+    keys = ["save", "changes"] + ([] if other_bytes is None else ["otherBytes"]) + ["written", "backup"]
+    check_keys(report, keys, "changes object")
+    if other_bytes is not None:
+        check(report["otherBytes"] == other_bytes, f"otherBytes is {other_bytes}")
     check(report["save"] == path, f"save {report['save']!r} is {path!r}")
     check(report["written"] is written, f"written is {written}")
     check(report["backup"] == backup, f"backup {report['backup']!r} is {backup!r}")
@@ -95,9 +99,9 @@ def main():
         check(check_changes(nothing, save, False, None) == [], "a value in place is no change")
 
         [back] = run(["--json", "--dry-run", "restore", save])
-        check(check_changes(back, save, False, save + ".bak") != [], "restore lists the way back")
+        check(check_changes(back, save, False, save + ".bak", 0) != [], "restore lists the way back")
         [back] = run(["--json", "restore", save])
-        check_changes(back, save, True, save + ".bak")
+        check_changes(back, save, True, save + ".bak", 0)
         check(open(save, "rb").read() == original, "restored")
 
         # A save that fails is an object too, and the others are done.

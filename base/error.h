@@ -17,6 +17,7 @@ enum class errorCode {
     busy,
     isBackup,           // the file is the one-time backup of a save, which is never written
     changedSinceShown,  // the save is no longer what the player was shown; nothing was written
+    laterPlay,          // putting a backup back would throw away what the game saved since
 };
 
 // An error is a value: its own message plus an optional cause. A wrapped

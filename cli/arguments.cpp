@@ -51,12 +51,19 @@ result<void> checkModifiers(const pgsaveCommand& parsed, const std::string& acti
     if (parsed.json && !changes && parsed.what != kind::info && parsed.what != kind::diff) {
         return error("--json applies to info, diff, the actions, set and restore, not to " + action);
     }
+    if (parsed.force && parsed.what != kind::restore) {
+        return error("--force applies to restore only, not to " + action);
+    }
     return {};
 }
 
-// set SAVE ASSIGNMENT...: the save first, then at least one assignment.
+// set SAVE ASSIGNMENT...: the save first, whatever its name holds ("PG=1/GAME.SV1"),
+// then at least one assignment. An assignment first with no assignment after
+// it is a save left out or put last.
 result<void> readAssignments(pgsaveCommand& parsed) {
-    if (parsed.operands.empty() || looksLikeAssignment(parsed.operands.front())) {
+    const auto& operands = parsed.operands;
+    if (operands.empty() ||
+        (looksLikeAssignment(operands.front()) && (operands.size() < 2 || !looksLikeAssignment(operands[1])))) {
         return error("set takes a saved game first, then assignments such as 3.strength=12");
     }
     if (parsed.operands.size() < 2) {
@@ -104,8 +111,8 @@ result<pgsaveCommand> parseArguments(const std::vector<std::string>& args) {
             version = true;
             continue;
         }
-        if (argument == "--dry-run" || argument == "--json") {
-            (argument == "--json" ? parsed.json : parsed.dryRun) = true;
+        if (argument == "--dry-run" || argument == "--json" || argument == "--force") {
+            (argument == "--json" ? parsed.json : argument == "--force" ? parsed.force : parsed.dryRun) = true;
             continue;
         }
         const auto option = std::find_if(valueOptions.begin(), valueOptions.end(), [&](const valueOption& entry) {
@@ -135,8 +142,8 @@ result<pgsaveCommand> parseArguments(const std::vector<std::string>& args) {
         if (parsed.gameDataFolder) {
             return error("--game-data does not apply to --version");
         }
-        if (parsed.unitList || parsed.dryRun || parsed.json) {
-            return error("--units, --dry-run and --json do not apply to --version");
+        if (parsed.unitList || parsed.dryRun || parsed.json || parsed.force) {
+            return error("--units, --dry-run, --json and --force do not apply to --version");
         }
         parsed.what = pgsaveCommand::kind::version;
         parsed.operands.clear();
@@ -152,8 +159,8 @@ result<pgsaveCommand> parseArguments(const std::vector<std::string>& args) {
         return error("--from applies to make-editor and --version only");
     }
     if (action == "make-editor") {
-        if (parsed.unitList || parsed.dryRun || parsed.json) {
-            return error("make-editor takes no --units, --dry-run or --json");
+        if (parsed.unitList || parsed.dryRun || parsed.json || parsed.force) {
+            return error("make-editor takes no --units, --dry-run, --json or --force");
         }
         if (parsed.gameDataFolder) {
             return error("make-editor takes the game folder as its first argument, not --game-data");
@@ -221,7 +228,7 @@ std::string usageText() {
         "Usage: pgsave [--game-data FOLDER] [--json] info SAVE\n"
         "       pgsave [--game-data FOLDER] [--dry-run] [--json] ACTION [--units LIST] SAVE...\n"
         "       pgsave [--game-data FOLDER] [--dry-run] [--json] set SAVE ASSIGNMENT...\n"
-        "       pgsave [--game-data FOLDER] [--dry-run] [--json] restore SAVE...\n"
+        "       pgsave [--game-data FOLDER] [--dry-run] [--json] [--force] restore SAVE...\n"
         "       pgsave [--game-data FOLDER] [--json] diff SAVE...\n"
         "       pgsave make-editor FOLDER OUTPUT.exe [--from EDITOR.exe]\n"
         "       pgsave --help | --version [--from EDITOR.exe]\n"
@@ -239,7 +246,9 @@ std::string usageText() {
     }
     text +=
         "  set           set single values by hand (see below)\n"
-        "  restore       put the original back from SAVE.bak (the backup stays)\n"
+        "  restore       put the original back from SAVE.bak (the backup stays);\n"
+        "                a save the game wrote again since (a later turn, bytes\n"
+        "                no edit writes) is restored only with --force\n"
         "  diff          list what differs between SAVE.bak and SAVE\n"
         "  make-editor   write a copy of the Windows editor that carries the game\n"
         "                files of FOLDER; the copy is made from EDITOR.exe, by\n"
@@ -264,18 +273,24 @@ std::string usageText() {
         "--dry-run lists what an action, set or restore would change, one line per\n"
         "change (SAVE: slot 3 (NAME) strength 7 -> 10), and writes nothing, no\n"
         "backup either. set lists its changes always. --json writes one JSON object\n"
-        "per save, one line each (docs/pgsave-json.md has the schema).\n"
+        "per save, one line each; its keys are described in docs/pgsave-json.md\n"
+        "in Vorlitane's source.\n"
         "\n"
         "--game-data FOLDER uses the game's own files instead of those built into\n"
-        "pgsave (a pgsave without game data needs it): FOLDER is the game's DAT\n"
-        "folder, or the folder that holds it (the game's folder, the CD's root).\n"
+        "pgsave: FOLDER is the game's DAT folder, or the folder that holds it (the\n"
+        "game's folder, the CD's root). A pgsave without game data, given no\n"
+        "--game-data, looks for the game's files beside each save (its folder and\n"
+        "one or two folders up, each with its DAT folder) and says which it used.\n"
         "--version says which files pgsave carries, and with --from which files\n"
         "an editor carries.\n"
         "\n"
+        "On Windows, run pgsave in a command prompt opened in its folder; in\n"
+        "PowerShell type it as .\\pgsave.\n"
+        "\n"
         "Exit status: 0 when every save was read or edited (also when nothing needed\n"
         "changing) and every file was written, 1 when any save, editor or output\n"
-        "failed or the output could not be written, 2 for a wrong command line or\n"
-        "a game folder without usable files.\n";
+        "failed or the output could not be written, 2 for a wrong command line, a\n"
+        "game folder without usable files, or a save without game files beside it.\n";
     return text;
 }
 

@@ -40,6 +40,7 @@ struct pgsaveCommand {
     std::vector<fieldAssignment> assignments;        // for kind::set
     bool dryRun = false;                             // --dry-run
     bool json = false;                               // --json
+    bool force = false;                              // --force: restore over play since the backup
 };
 
 // Reads the arguments that follow the program's name. Options may stand

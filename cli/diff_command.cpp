@@ -15,15 +15,15 @@ int diffSaves(const pgsaveCommand& command, std::ostream& out, saveReader& reade
             return read.err();
         }
         const std::string backup = read->savePath + backupSuffix;
-        const result<changeList> list = listChanges(read->backup, read->save, reader.data());
+        const result<changeList> list = listChanges(read->backup, read->save, reader.data(path));
         if (!list) {
             return error::wrap("cannot compare with " + std::string(lastPathElement(backup)), list.err());
         }
         const std::string subject = subjectOf(path, read->savePath);
         if (reader.json()) {
-            return std::vector<std::string>{changesJson(path, {&*list, false, backup, true})};
+            return std::vector<std::string>{changesJson(path, {&*list, false, backup, true, reader.foundIn(path)})};
         }
-        return diffLines(subject, *list, std::string(lastPathElement(backup)), reader.data());
+        return diffLines(subject, *list, std::string(lastPathElement(backup)), reader.data(path));
     });
 }
 

@@ -40,11 +40,11 @@ int editSaves(const pgsaveCommand& command, std::ostream& out, saveReader& reade
     const bool set = command.what == pgsaveCommand::kind::set;
     return eachSave(command.operands, out, reader, [&](const std::string& path) -> saveLines {
         const auto outcome = editSave(path, transform, command.dryRun ? editMode::dryRun : editMode::write,
-                                      reader.files(), reader.data());
+                                      reader.files(), reader.data(path));
         if (!outcome) {
             return outcome.err();
         }
-        const result<changeList> list = listChanges(outcome->before, outcome->after, reader.data());
+        const result<changeList> list = listChanges(outcome->before, outcome->after, reader.data(path));
         if (!list) {
             return list.err();
         }

@@ -23,16 +23,16 @@ int showInfo(const pgsaveCommand& command, std::ostream& out, saveReader& reader
         reader.reportFailure(path, bytes.err());
         return exitSaveFailed;
     }
-    const auto save = validateSave(*bytes, reader.data());
+    const auto save = validateSave(*bytes, reader.data(path));
     if (!save) {
         reader.reportFailure(path, save.err());
         return exitSaveFailed;
     }
     if (reader.json()) {
-        out << infoJson(path, *save, *bytes, reader.data()) << '\n' << std::flush;
+        out << infoJson(path, *save, *bytes, reader.data(path), reader.foundIn(path)) << '\n' << std::flush;
         return exitSuccess;
     }
-    out << summaryText(save->summary) << "\n\n" << unitTable(save->units, *bytes, reader.data()) << std::flush;
+    out << summaryText(save->summary) << "\n\n" << unitTable(save->units, *bytes, reader.data(path)) << std::flush;
     return exitSuccess;
 }
 

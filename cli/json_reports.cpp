@@ -5,13 +5,24 @@
 
 namespace vorlitane {
 
+namespace {
+
+// Each object opens with the save, and the game files found beside it.
+void beginSave(jsonWriter& json, const std::string& path, const std::string* gameDataFolder) {
+    json.beginObject().string("save", path);
+    if (gameDataFolder != nullptr) {
+        json.string("gameData", *gameDataFolder);
+    }
+}
+
+}  // namespace
+
 std::string infoJson(const std::string& path, const validatedSave& save, std::span<const std::uint8_t> bytes,
-                     const gameData& data) {
+                     const gameData& data, const std::string* gameDataFolder) {
     const auto prestige = layout::prestigeOffset(bytes.size());
     jsonWriter json;
-    json.beginObject()
-        .string("save", path)
-        .number("scenario", save.summary.scenario)
+    beginSave(json, path, gameDataFolder);
+    json.number("scenario", save.summary.scenario)
         .number("turn", save.summary.currentTurn)
         .number("turnLimit", save.summary.turnLimit)
         .number("prestige", bytes[prestige] | (bytes[prestige + 1] << 8))
@@ -39,7 +50,8 @@ std::string infoJson(const std::string& path, const validatedSave& save, std::sp
 
 std::string changesJson(const std::string& path, const changesReport& report) {
     jsonWriter json;
-    json.beginObject().key("save").string(path).key("changes");
+    beginSave(json, path, report.gameDataFolder);
+    json.key("changes");
     if (report.list == nullptr) {
         json.null();
     } else {
@@ -71,9 +83,10 @@ std::string changesJson(const std::string& path, const changesReport& report) {
     return json.text();
 }
 
-std::string errorJson(const std::string& path, const std::string& text) {
+std::string errorJson(const std::string& path, const std::string& text, const std::string* gameDataFolder) {
     jsonWriter json;
-    json.beginObject().key("save").string(path).key("error").string(text).endObject();
+    beginSave(json, path, gameDataFolder);
+    json.key("error").string(text).endObject();
     return json.text();
 }
 

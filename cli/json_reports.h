@@ -13,8 +13,10 @@
 // schema.
 namespace vorlitane {
 
+// `gameDataFolder`: the folder whose game files were found beside the save,
+// given as the key "gameData"; none when the run was given its game data.
 std::string infoJson(const std::string& path, const validatedSave& save, std::span<const std::uint8_t> bytes,
-                     const gameData& data);
+                     const gameData& data, const std::string* gameDataFolder = nullptr);
 
 struct changesReport {
     // Absent when the two images cannot be compared field by field (a
@@ -22,11 +24,12 @@ struct changesReport {
     const changeList* list = nullptr;
     bool written = false;
     std::optional<std::string> backup;
-    bool withOtherBytes = false;  // diff tells the bytes outside the fields too
+    bool withOtherBytes = false;  // diff and restore tell the bytes outside the fields too
+    const std::string* gameDataFolder = nullptr;
 };
 
 std::string changesJson(const std::string& path, const changesReport& report);
 
-std::string errorJson(const std::string& path, const std::string& text);
+std::string errorJson(const std::string& path, const std::string& text, const std::string* gameDataFolder = nullptr);
 
 }  // namespace vorlitane

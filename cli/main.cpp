@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/path.h"
+#include "base/printable.h"
 #include "cli/run_pgsave.h"
 #include "exe/editor_exe.h"
 #include "exe/make_editor.h"
@@ -27,7 +28,8 @@ int runGuarded(Run run, std::ostream& err) noexcept {
     } catch (const std::bad_alloc&) {
         err << "pgsave: out of memory\n" << std::flush;
     } catch (const std::exception& failure) {
-        err << "pgsave: " << failure.what() << '\n' << std::flush;
+        // A file system error names the file as given.
+        err << "pgsave: " << printableName(failure.what()) << '\n' << std::flush;
     } catch (...) {
         err << "pgsave: unexpected failure\n" << std::flush;
     }

@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "base/printable.h"
 #include "exe/editor_exe.h"
 #include "exe/make_editor.h"
 
@@ -9,8 +10,10 @@ namespace vorlitane {
 
 namespace {
 
+// Every name and text here came from outside (the command line, a folder, an
+// editor's bytes): each goes out escaped.
 int fail(std::ostream& err, const std::string& subject, const std::string& text, int status) {
-    err << "pgsave: " << subject << ": " << text << '\n' << std::flush;
+    err << "pgsave: " << printableName(subject) << ": " << printableName(text) << '\n' << std::flush;
     return status;
 }
 
@@ -24,7 +27,8 @@ int describeEditor(const std::string& path, std::ostream& out, std::ostream& err
     if (!editor) {
         return fail(err, path, editor.err().text(), exitSaveFailed);
     }
-    out << "Game data in " << path << ": " << describeGameData(editor->files()) << '\n' << std::flush;
+    out << "Game data in " << printableName(path) << ": " << printableName(describeGameData(editor->files())) << '\n'
+        << std::flush;
     return exitSuccess;
 }
 
@@ -39,7 +43,8 @@ int makeEditor(const std::string& gameFolder, const std::string& output, const s
                     failed->fault == makeEditorFault::gameFolder ? exitUsage : exitSaveFailed);
     }
     const auto& made = std::get<madeEditor>(outcome);
-    out << output << ": editor made with the game files of " << made.dataFolder << ", " << made.description << '\n'
+    out << printableName(output) << ": editor made with the game files of " << printableName(made.dataFolder) << ", "
+        << printableName(made.description) << '\n'
         << std::flush;
     return exitSuccess;
 }

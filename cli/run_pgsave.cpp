@@ -1,9 +1,11 @@
 #include "cli/run_pgsave.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "base/printable.h"
 #include "cli/arguments.h"
+#include "cli/game_data_beside.h"
 #include "cli/make_editor.h"
 #include "cli/save_commands.h"
 #include "savegame/game_folder.h"
@@ -12,17 +14,43 @@ namespace vorlitane {
 
 namespace {
 
+constexpr const char* noGameDataText =
+    "pgsave: this pgsave carries no game data; give --game-data FOLDER with your game's folder, its CD or its DAT "
+    "folder\n";
+
+// The game's files beside each save, for a pgsave that carries none: all
+// are found before any save is touched, and each folder is named once.
+int useDataBesideSaves(const pgsaveCommand& command, gameDataBesideSaves& beside, saveReader& reader,
+                       std::ostream& err) {
+    std::vector<std::string> folders;
+    bool missing = false;
+    for (const std::string& path : command.operands) {
+        const auto found = beside.find(path);
+        if (!found && found.err().code() != errorCode::notFound) {
+            err << "pgsave: " << printableName(found.err().text()) << '\n' << std::flush;
+            return exitUsage;
+        }
+        if (!found) {
+            err << (missing ? "" : noGameDataText) << "pgsave: " << printableName(path) << ": "
+                << printableName(found.err().text()) << '\n';
+            missing = true;
+            continue;
+        }
+        if (std::find(folders.begin(), folders.end(), found->dataFolder) == folders.end()) {
+            folders.push_back(found->dataFolder);
+            err << "pgsave: using the game's files in " << printableName(found->dataFolder) << '\n';
+        }
+        reader.useBeside(path, found->data, found->dataFolder);
+    }
+    err << std::flush;
+    return missing ? exitUsage : exitSuccess;
+}
+
 // The commands on saves, over the player's own files when they are given:
 // those are checked before any save is touched.
 int runOnSaves(const pgsaveCommand& command, std::ostream& out, std::ostream& err, const pgsaveSetup& setup) {
     std::optional<gameFolder> folder;
     std::optional<gameData> folderData;
-    if (!command.gameDataFolder && !setup.builtinCarriesData) {
-        err << "pgsave: this pgsave carries no game data; give --game-data FOLDER with your game's folder, its CD "
-               "or its DAT folder\n"
-            << std::flush;
-        return exitUsage;
-    }
     if (command.gameDataFolder) {
         auto read = readGameFolder(*command.gameDataFolder, setup.files);
         if (!read) {
@@ -36,6 +64,12 @@ int runOnSaves(const pgsaveCommand& command, std::ostream& out, std::ostream& er
     }
     saveReader reader(out, err, setup.files, folderData ? *folderData : setup.builtinData,
                       !folderData && setup.builtinIsStandIn, command.json);
+    gameDataBesideSaves beside(setup.files);
+    if (!folderData && !setup.builtinCarriesData) {
+        if (const int status = useDataBesideSaves(command, beside, reader, err); status != exitSuccess) {
+            return status;
+        }
+    }
     switch (command.what) {
     case pgsaveCommand::kind::info:
         return showInfo(command, out, reader);
@@ -73,7 +107,9 @@ int runCommand(const pgsaveCommand& command, std::ostream& out, std::ostream& er
 int runPgsave(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const pgsaveSetup& setup) {
     const auto command = parseArguments(args);
     if (!command) {
-        err << "pgsave: " << command.err().text() << "; try 'pgsave --help'\n" << std::flush;
+        // The phrase quotes the argument as given: escaped, it cannot move the
+        // cursor or forge a second line.
+        err << "pgsave: " << printableName(command.err().text()) << "; try 'pgsave --help'\n" << std::flush;
         return exitUsage;
     }
     const int status = runCommand(*command, out, err, setup);

@@ -6,9 +6,23 @@
 
 namespace vorlitane {
 
+gameData& saveReader::data(const std::string& path) {
+    const auto found = beside_.find(path);
+    return found == beside_.end() ? data_ : *found->second.data;
+}
+
+const std::string* saveReader::foundIn(const std::string& path) const {
+    const auto found = beside_.find(path);
+    return found == beside_.end() ? nullptr : &found->second.folder;
+}
+
+void saveReader::useBeside(const std::string& path, gameData& data, const std::string& dataFolder) {
+    beside_.insert_or_assign(path, beside{&data, dataFolder});
+}
+
 void saveReader::reportFailure(const std::string& path, const error& failure) {
     if (json_) {
-        out_ << errorJson(path, oneLine(failure.text())) << '\n' << std::flush;
+        out_ << errorJson(path, oneLine(failure.text()), foundIn(path)) << '\n' << std::flush;
     }
     err_ << "pgsave: " << printableName(path) << ": " << printableName(failure.text()) << '\n';
     // Real saves do not match the stand-in set: say why once, and how to
@@ -44,6 +58,11 @@ std::string subjectOf(const std::string& path, const std::string& savePath) {
     return savePath == path ? path : path + " -> " + savePath;
 }
 
+std::string otherBytesLine(const std::string& subject, std::int64_t otherBytes) {
+    return subject + ": " + std::to_string(otherBytes) +
+           " other bytes differ, which no edit of this program writes (the game saved over it since?)";
+}
+
 void printSaveLines(const std::vector<std::string>& lines, std::ostream& out, bool json) {
     // JSON is escaped already.
     for (const std::string& line : lines) {
@@ -55,11 +74,15 @@ void printSaveLines(const std::vector<std::string>& lines, std::ostream& out, bo
 std::vector<std::string> changesText(const changedSave& save, bool listLines, const std::string& lastLine,
                                      saveReader& reader) {
     if (reader.json()) {
-        return {changesJson(save.path, {save.list->ok() ? &**save.list : nullptr, save.written, save.backup, false})};
+        return {changesJson(save.path, {save.list->ok() ? &**save.list : nullptr, save.written, save.backup,
+                                        save.withOtherBytes, reader.foundIn(save.path)})};
     }
     std::vector<std::string> lines;
     if (listLines && save.list->ok()) {
-        lines = changeLines(save.subject, **save.list, reader.data());
+        lines = changeLines(save.subject, **save.list, reader.data(save.path));
+        if (save.withOtherBytes && (*save.list)->otherBytes > 0) {
+            lines.push_back(otherBytesLine(save.subject, (*save.list)->otherBytes));
+        }
     }
     lines.push_back(save.subject + ": " + lastLine);
     return lines;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -26,8 +28,13 @@ public:
         : out_(out), err_(err), files_(files), data_(data), standIn_(standIn), json_(json) {}
 
     fileSystem& files() { return files_; }
-    gameData& data() { return data_; }
     bool json() const { return json_; }
+
+    // The game data of the save at `path`: what the run was given, or what
+    // was found beside that save (foundIn then names the folder).
+    gameData& data(const std::string& path);
+    const std::string* foundIn(const std::string& path) const;
+    void useBeside(const std::string& path, gameData& data, const std::string& dataFolder);
 
     // One line on the error stream; with --json also an object on the
     // output, so that a script reading it hears of every save.
@@ -41,6 +48,11 @@ private:
     bool standIn_;
     bool json_;
     bool hinted_ = false;
+    struct beside {
+        gameData* data;
+        std::string folder;
+    };
+    std::map<std::string, beside> beside_;  // by the save's path as given
 };
 
 // The shared reports span lines (a message box's empty line before the backup
@@ -49,6 +61,10 @@ std::string oneLine(const std::string& text);
 
 // A link names the file that was changed, and its backup lies beside that file.
 std::string subjectOf(const std::string& path, const std::string& savePath);
+
+// The line of diff and of a restore's dry run for bytes that differ outside
+// the listed fields.
+std::string otherBytesLine(const std::string& subject, std::int64_t otherBytes);
 
 // The lines one save gives, or why it failed.
 using saveLines = result<std::vector<std::string>>;
@@ -81,6 +97,7 @@ struct changedSave {
     const result<changeList>* list;
     bool written = false;
     std::optional<std::string> backup;
+    bool withOtherBytes = false;  // the list counts the bytes outside the fields too
 };
 std::vector<std::string> changesText(const changedSave& save, bool listLines, const std::string& lastLine,
                                      saveReader& reader);

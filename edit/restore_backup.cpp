@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/path.h"
+#include "edit/change_list.h"
 #include "edit/save_replacement.h"
 #include "savegame/validate.h"
 
@@ -15,7 +16,30 @@ constexpr std::uint32_t newSaveMode = 0644;
 
 }  // namespace
 
-result<restoreResult> restoreBackup(const std::string& path, fileSystem& files, gameData& data, editMode mode,
+std::optional<std::string> playSinceBackup(std::span<const std::uint8_t> save, std::span<const std::uint8_t> backup,
+                                           gameData& data) {
+    const auto list = listChanges(backup, save, data);
+    if (!list) {
+        return "the save is no longer comparable with its backup (" + list.err().text() + ")";
+    }
+    std::string lost;
+    for (const fieldChange& change : list->changes) {
+        if (change.field == "turn" && change.newValue > change.oldValue) {
+            lost = "the save is at turn " + std::to_string(change.newValue) + ", its backup at turn " +
+                   std::to_string(change.oldValue);
+        }
+    }
+    if (list->otherBytes > 0) {
+        lost += (lost.empty() ? "" : ", and ") + std::to_string(list->otherBytes) +
+                " other bytes differ, which no edit of this program writes";
+    }
+    if (lost.empty()) {
+        return std::nullopt;
+    }
+    return lost;
+}
+
+result<restoreResult> restoreBackup(const std::string& path, fileSystem& files, gameData& data, editMode mode, laterPlay later,
                                     std::optional<std::span<const std::uint8_t>> expectedSave) {
     const auto locked = resolveAndLock(path, files);
     if (!locked) {
@@ -59,6 +83,20 @@ result<restoreResult> restoreBackup(const std::string& path, fileSystem& files, 
     }
     if (current->bytes == backup->bytes) {
         return finish(restoreOutcome::alreadyTheBackup, false);
+    }
+    if (later == laterPlay::refuse) {
+        if (const auto lost = playSinceBackup(current->bytes, backup->bytes, data)) {
+            return error("restoring would throw away more than this program's edits: " + *lost +
+                             " (the game saved over it since?)",
+                         errorCode::laterPlay);
+        }
+    }
+    if (later == laterPlay::refuse) {
+        if (const auto lost = playSinceBackup(current->bytes, backup->bytes, data)) {
+            return error("restoring would throw away more than this program's edits: " + *lost +
+                             " (the game saved over it since?)",
+                         errorCode::laterPlay);
+        }
     }
     if (auto refused = refuseReadOnly(savePath, current->info); !refused) {
         return std::move(refused).err();

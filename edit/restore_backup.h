@@ -16,7 +16,13 @@
 // replacement), and reading the save beside its backup for `pgsave diff`.
 namespace vorlitane {
 
+// Restoring and comparing a save with its one-time backup. The backup is the
+// save as it was before the first edit, so putting it back can undo far more
+// than this program did: play since then is only thrown away when asked for.
 enum class restoreOutcome { restored, alreadyTheBackup };
+
+// Whether a restore may throw away what the game itself saved since the backup.
+enum class laterPlay { refuse, discard };
 
 struct restoreResult {
     restoreOutcome outcome = restoreOutcome::restored;
@@ -30,12 +36,22 @@ struct restoreResult {
 // Puts the one-time backup back: the save at `path` is replaced by the bytes
 // of its ".bak" through a flushed temporary file, with the same guards as an
 // edit, and the backup stays as it is. A backup that is missing or is no
-// valid save under `data` changes nothing. With `expectedSave` given, a save
+// valid save under `data` changes nothing. A save with play since the backup
+// (playSinceBackup) is refused with errorCode::laterPlay unless `later` is
+// discard; a dry run refuses it alike. With `expectedSave` given, a save
 // whose bytes are no longer those (another program wrote it since they were
 // shown) is refused with errorCode::changedSinceShown and kept.
 result<restoreResult> restoreBackup(const std::string& path, fileSystem& files, gameData& data,
-                                    editMode mode = editMode::write,
+                                    editMode mode = editMode::write, laterPlay later = laterPlay::refuse,
                                     std::optional<std::span<const std::uint8_t>> expectedSave = std::nullopt);
+// What putting `backup` over `save` would throw away besides this program's
+// own edits, in a phrase ("the save is at turn 15, its backup at turn 4"),
+// or nothing. Counted are the bytes no edit writes (as listChanges counts
+// them), a later turn than the backup's (the game moves on; an edit only
+// sets it back or to a chosen turn), and a save that is no longer the same
+// game. A window asks with it before it restores.
+std::optional<std::string> playSinceBackup(std::span<const std::uint8_t> save, std::span<const std::uint8_t> backup,
+                                           gameData& data);
 
 // The save and its backup as they are now, for a comparison; nothing is
 // written. Fails when either cannot be read.

@@ -188,11 +188,6 @@ std::string previewText(const std::string& saveName, std::span<const std::string
     return "These changes will be written to " + saveName + ":\n\n" + boxLines(lines) + "\nWrite them?";
 }
 
-bool differsBeyondEdits(const changeList& fromBackup) {
-    return fromBackup.otherBytes > 0 || std::any_of(fromBackup.changes.begin(), fromBackup.changes.end(),
-                                                    [](const fieldChange& change) { return change.field == "turn"; });
-}
-
 unitsEditor::unitsEditor(unitsScreen& screen, fileSystem& files, gameData& data)
     : screen_(screen), files_(files), data_(data) {}
 
@@ -331,10 +326,10 @@ void unitsEditor::restoreOriginal(const std::string& path) {
     const std::vector<std::string> lines =
         list ? diffLines(saveName, *list, backupName, data_)
              : std::vector<std::string>{saveName + ": cannot compare with " + backupName + ": " + list.err().text()};
-    if (!screen_.askYesNo(restoreQuestion(saveName, backupName, lines, !list || differsBeyondEdits(*list)))) {
+    if (!screen_.askYesNo(restoreQuestion(saveName, backupName, lines, playSinceBackup(read->save, read->backup, data_).has_value()))) {
         return;
     }
-    const auto restored = restoreBackup(path, files_, data_, editMode::write, std::span(read->save));
+    const auto restored = restoreBackup(path, files_, data_, editMode::write, laterPlay::discard, std::span(read->save));
     if (!restored) {
         screen_.errorBox(std::string(restoreFailedText) + restored.err().text());
         if (restored.err().hasCode(errorCode::changedSinceShown) && shown_.path == path) {

@@ -79,10 +79,6 @@ inline constexpr std::size_t previewLineLimit = 30;
 // The preview's question, over the change lines of a dry run.
 std::string previewText(const std::string& saveName, std::span<const std::string> lines);
 
-// Whether the save differs from its backup in more than the editor's own
-// fields: bytes no edit writes, or another turn (the game saved over it).
-bool differsBeyondEdits(const changeList& fromBackup);
-
 // The window side as the units commands see it. All calls are synchronous.
 class unitsScreen {
 public:

@@ -76,6 +76,10 @@ protected:
         if (!from.empty()) {
             args.insert(args.end(), {"--from", from});
         }
+        return run(args);
+    }
+
+    runOutcome run(const std::vector<std::string>& args) {
         std::ostringstream out;
         std::ostringstream err;
         const pgsaveSetup setup{systemFileSystem(), builtin_, true, "the built-in test files",
@@ -198,6 +202,46 @@ TEST_F(makeEditorTest, writesOverNothingButAnEditor) {
 
 // A crafted editor opens as one, but its copy with the player's files would
 // lose what it hides in its data area: refused, and nothing is written.
+// Every line names what it was given escaped: a name cannot move the cursor
+// or split its line.
+TEST_F(makeEditorTest, theNamesItPrintsAreEscaped) {
+    const auto oneLine = [](const std::string& text) { return text.find('\n') == text.size() - 1; };
+    struct failureCase {
+        std::vector<std::string> args;
+        std::string begins;
+    };
+    const std::vector<failureCase> failures = {
+        {{"make-editor", folder_.at("nowhere\x1b[2J"), folder_.at("made.exe")},
+         "pgsave: " + folder_.at("nowhere") + "\\x1b[2J: "},
+        {{"make-editor", folder_.at("PANZER"), folder_.at("made.exe"), "--from", folder_.at("no\nsuch.exe")},
+         "pgsave: " + folder_.at("no") + "\\nsuch.exe: "},
+        {{"--version", "--from", folder_.at("no\asuch.exe")}, "pgsave: " + folder_.at("no") + "\\x07such.exe: "},
+    };
+    for (const failureCase& test : failures) {
+        SCOPED_TRACE(test.begins);
+        const runOutcome outcome = run(test.args);
+        EXPECT_NE(outcome.status, 0);
+        EXPECT_EQ(outcome.err.rfind(test.begins, 0), 0u) << outcome.err;
+        EXPECT_TRUE(oneLine(outcome.err)) << outcome.err;
+    }
+    EXPECT_FALSE(folder_.exists("made.exe"));
+
+#ifndef _WIN32
+    // Windows takes no control character in a file name.
+    const std::string made = folder_.at("made\x1b[31m.exe");
+    const std::string shown = folder_.at("made") + "\\x1b[31m.exe";
+    const runOutcome outcome = make(made);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out.rfind(shown + ": editor made with the game files of ", 0), 0u) << outcome.out;
+    EXPECT_TRUE(oneLine(outcome.out)) << outcome.out;
+
+    const runOutcome version = run({"--version", "--from", made});
+    EXPECT_EQ(version.status, 0) << version.err;
+    EXPECT_NE(version.out.find("\nGame data in " + shown + ": "), std::string::npos) << version.out;
+    EXPECT_EQ(version.out.find('\x1b'), std::string::npos) << version.out;
+#endif
+}
+
 TEST_F(makeEditorTest, refusesATemplateWhoseCopyWouldNotWork) {
     const std::pair<const char*, testing::hiddenPart> crafted[] = {
         {"version in area.exe", testing::hiddenPart::versionInformation},

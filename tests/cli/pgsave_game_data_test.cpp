@@ -111,13 +111,20 @@ TEST_F(pgsaveGameDataTest, aSaveRefusedByStandInDataGetsOneHintNamingGameData) {
 TEST_F(pgsaveGameDataTest, withoutBuiltInDataEverySaveCommandNeedsTheGameFolder) {
     carriesData_ = false;
     const std::string save = folder_.at("GAME.SV1");
+    // Nothing beside the save either: the folder holding the game's DAT lies
+    // below it.
+    const std::string saveFolder = folderOf(save);
+    const std::string parent = folderOf(saveFolder);
+    const std::string looked = saveFolder + ", " + parent + " and " + folderOf(parent);
     for (const std::string action : {"info", "heal-10", "refuel", "restore"}) {
         const runOutcome outcome = run({action, save});
         EXPECT_EQ(outcome.status, 2) << action;
         EXPECT_EQ(outcome.out, "") << action;
         EXPECT_EQ(outcome.err,
                   "pgsave: this pgsave carries no game data; give --game-data FOLDER with your game's folder, its CD "
-                  "or its DAT folder\n")
+                  "or its DAT folder\npgsave: " +
+                      save + ": no game files beside it: looked in " + looked +
+                      ", and in the DAT folder of each (any letter case)\n")
             << action;
     }
     EXPECT_EQ(folder_.read("GAME.SV1"), playerSave_);
@@ -126,6 +133,76 @@ TEST_F(pgsaveGameDataTest, withoutBuiltInDataEverySaveCommandNeedsTheGameFolder)
     const runOutcome edit = run({"--game-data", folder_.at("PANZER"), "heal-10", save});
     EXPECT_EQ(edit.status, 0) << edit.err;
     EXPECT_EQ(folder_.read("GAME.SV1").at(saveBuilder().recordOffset(1) + layout::strengthByte), 10);
+}
+
+// As DOSBox players keep it: the saves in the game's folder, which holds
+// DAT. A pgsave without game data finds it beside each save and says where,
+// once per folder.
+TEST_F(pgsaveGameDataTest, withoutBuiltInDataTheGameBesideTheSaveIsUsed) {
+    carriesData_ = false;
+    std::filesystem::create_directories(testing::nativePath(folder_.at("PANZER/SAVES")));
+    folder_.write("PANZER/GAME.SV1", playerSave_);
+    folder_.write("PANZER/SAVES/GAME.SV2", playerSave_);
+    const std::string first = folder_.at("PANZER/GAME.SV1");
+    const std::string second = folder_.at("PANZER/SAVES/GAME.SV2");
+    const std::string dat = joinPath(folder_.at("PANZER"), "DAT");
+    const std::string used = "pgsave: using the game's files in " + dat + "\n";
+
+    const runOutcome edit = run({"heal-10", first, second});
+    EXPECT_EQ(edit.status, 0) << edit.err;
+    EXPECT_EQ(edit.err, used);
+    EXPECT_EQ(edit.out, first + ": Units restored to strength 10 (1 units). Original backup: GAME.SV1.bak\n" + second +
+                            ": Units restored to strength 10 (1 units). Original backup: GAME.SV2.bak\n");
+    EXPECT_EQ(folder_.read("PANZER/GAME.SV1").at(saveBuilder().recordOffset(1) + layout::strengthByte), 10);
+
+    const runOutcome json = run({"--json", "info", first});
+    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.err, used);
+    EXPECT_NE(json.out.find("\"gameData\":\""), std::string::npos) << json.out;
+
+    // A relative name climbs from the current folder.
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(testing::nativePath(folder_.at("PANZER/SAVES")));
+    const runOutcome relative = run({"info", "GAME.SV2"});
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(relative.status, 0) << relative.err;
+    EXPECT_EQ(relative.err, "pgsave: using the game's files in " + joinPath("..", "DAT") + "\n");
+    EXPECT_EQ(relative.out.rfind("Scenario 1, turn 11/30, ", 0), 0u) << relative.out;
+
+    // The game's files beside the save, but broken: said as for --game-data,
+    // and no folder further up is tried.
+    folder_.write("PANZER/DAT/game007.scn", std::vector<std::uint8_t>(20, 1));
+    const runOutcome broken = run({"restore", first});
+    EXPECT_EQ(broken.status, 2);
+    EXPECT_EQ(broken.err, "pgsave: " + folder_.at("PANZER") + ": " + joinPath(dat, "game007.scn") +
+                              ": scenario definition is 20 bytes, shorter than 34\n");
+    EXPECT_FALSE(folder_.read("PANZER/GAME.SV1") == playerSave_);
+}
+
+// --game-data wins over the game beside the save, and a pgsave that carries
+// game data keeps to it: both refuse this save, which only the files beside
+// it accept.
+TEST_F(pgsaveGameDataTest, givenOrBuiltInGameDataWinsOverTheGameBesideTheSave) {
+    folder_.write("PANZER/GAME.SV1", playerSave_);
+    const std::string save = folder_.at("PANZER/GAME.SV1");
+    const memoryFileSet other = testing::makeGameFiles({.turnLimit = 12});
+    std::filesystem::create_directories(testing::nativePath(folder_.at("OTHER/DAT")));
+    for (const std::string& path : gameFilePaths()) {
+        const auto bytes = other.read(path);
+        folder_.write("OTHER/DAT/" + path.substr(path.find('/') + 1), {bytes->begin(), bytes->end()});
+    }
+    const std::string refused = "pgsave: " + save + ": invalid turn counter: 20 remaining (scenario limit 12)\n";
+
+    carriesData_ = false;
+    const runOutcome given = run({"--game-data", folder_.at("OTHER"), "info", save});
+    EXPECT_EQ(given.status, 1);
+    EXPECT_EQ(given.err, refused);
+
+    carriesData_ = true;
+    standIn_ = false;
+    const runOutcome builtIn = run({"info", save});
+    EXPECT_EQ(builtIn.status, 1);
+    EXPECT_EQ(builtIn.err, refused);
 }
 
 TEST_F(pgsaveGameDataTest, aBadGameFolderEndsTheRunBeforeAnySaveIsTouched) {

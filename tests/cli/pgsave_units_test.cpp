@@ -377,6 +377,114 @@ TEST_F(pgsaveUnitsTest, restoreListsWhatItWouldPutBackAndDiffNeedsABackup) {
     EXPECT_EQ(same.out, save_ + ": the same as GAME.SV1.bak.\n");
 }
 
+// The save is the first operand of set, even when its path holds an "=";
+// an assignment first with a save after it is the order turned round.
+TEST_F(pgsaveUnitsTest, setTakesItsFirstOperandAsTheSaveWhateverItsName) {
+    std::filesystem::create_directory(testing::nativePath(folder_.at("PG=1")));
+    folder_.write("PG=1/GAME.SV1", original_.bytes());
+    const std::string odd = folder_.at("PG=1/GAME.SV1");
+    const std::size_t prestige = layout::prestigeOffset(length_);
+    auto expected = original_.bytes();
+    expected[prestige] = 0xD0;  // 2000
+    expected[prestige + 1] = 0x07;
+
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"set", odd, "prestige=2000"}, {"set", "--", odd, "prestige=2000"}}) {
+        SCOPED_TRACE(args[1]);
+        folder_.write("PG=1/GAME.SV1", original_.bytes());
+        const runOutcome outcome = run(args);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.out,
+                  odd + ": prestige 1234 -> 2000\n" + odd + ": Fields set (1). Original backup: GAME.SV1.bak\n");
+        EXPECT_EQ(folder_.read("PG=1/GAME.SV1"), expected);
+    }
+
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"set", "prestige=2000", save_}, {"set", "prestige=2000"}}) {
+        const runOutcome outcome = run(args);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(
+            outcome.err,
+            "pgsave: set takes a saved game first, then assignments such as 3.strength=12; try 'pgsave --help'\n");
+    }
+    EXPECT_EQ(folder_.read("GAME.SV1"), original_.bytes());
+}
+
+// The game went on after an edit: a later turn, bytes that no edit writes.
+// Restore says what it would throw away and puts the backup back only with
+// --force; its dry run counts those bytes as diff does.
+TEST_F(pgsaveUnitsTest, restoreThrowsAwayPlayOnlyWithForce) {
+    const std::size_t turnsLeft = layout::turnsLeftOffset(length_);
+    const std::string refusal = "pgsave: " + save_ + ": restoring would throw away more than this program's edits: ";
+    const std::string force =
+        " (the game saved over it since?); restore with --force to put the backup back all the same\n";
+    struct playCase {
+        std::string name;
+        byteChanges played;  // over the edited save
+        std::string lost;
+        std::int64_t otherBytes;
+    };
+    const std::vector<playCase> cases = {
+        {"a later turn", {{turnsLeft, 7}}, "the save is at turn 6, its backup at turn 4", 0},
+        {"other bytes",
+         {{at(1, 5), 0x55}, {at(1, 6), 0x66}, {at(2, 5), 0x25}, {at(2, 6), 0x26}, {at(11, 31), 3}},
+         "5 other bytes differ, which no edit of this program writes",
+         5},
+        {"both",
+         {{turnsLeft, 7}, {at(1, 5), 0x55}},
+         "the save is at turn 6, its backup at turn 4, and 1 other bytes differ, which no edit of this program "
+         "writes",
+         1},
+    };
+    for (const playCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        reset();
+        ASSERT_EQ(run({"set", save_, "1.fuel=0"}).status, 0);
+        auto played = folder_.read("GAME.SV1");
+        for (const auto& [offset, value] : test.played) {
+            played.at(offset) = value;
+        }
+        folder_.write("GAME.SV1", played);
+
+        for (const std::vector<std::string>& args :
+             std::vector<std::vector<std::string>>{{"restore", save_}, {"--dry-run", "restore", save_}}) {
+            const runOutcome refused = run(args);
+            EXPECT_EQ(refused.status, 1);
+            EXPECT_EQ(refused.out, "");
+            EXPECT_EQ(refused.err, refusal + test.lost + force);
+            EXPECT_EQ(folder_.read("GAME.SV1"), played);
+        }
+
+        // The dry run and diff tell the same, each from its side.
+        const bool laterTurn = test.played.front().first == turnsLeft;
+        const std::string other = test.otherBytes == 0
+                                      ? ""
+                                      : save_ + ": " + std::to_string(test.otherBytes) +
+                                            " other bytes differ, which no edit of this program writes (the game saved "
+                                            "over it since?)\n";
+        const runOutcome dry = run({"--dry-run", "--force", "restore", save_});
+        EXPECT_EQ(dry.status, 0) << dry.err;
+        EXPECT_EQ(dry.out, save_ + ": slot 1 (Pz IIIJ) fuel 0 -> 10\n" + (laterTurn ? save_ + ": turn 6 -> 4\n" : "") +
+                               other + save_ + ": Dry run: would restore from GAME.SV1.bak, nothing written.\n");
+        const runOutcome diff = run({"diff", save_});
+        EXPECT_EQ(diff.status, 0) << diff.err;
+        EXPECT_EQ(diff.out,
+                  save_ + ": slot 1 (Pz IIIJ) fuel 10 -> 0\n" + (laterTurn ? save_ + ": turn 4 -> 6\n" : "") + other);
+        const std::string counted = "\"otherBytes\":" + std::to_string(test.otherBytes) + ",";
+        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+                 {"--json", "--dry-run", "--force", "restore", save_}, {"--json", "diff", save_}}) {
+            const runOutcome json = run(args);
+            EXPECT_NE(json.out.find(counted), std::string::npos) << json.out;
+        }
+        EXPECT_EQ(folder_.read("GAME.SV1"), played);
+
+        const runOutcome forced = run({"--force", "restore", save_});
+        EXPECT_EQ(forced.status, 0) << forced.err;
+        EXPECT_EQ(forced.out, save_ + ": Restored from GAME.SV1.bak.\n");
+        EXPECT_EQ(folder_.read("GAME.SV1"), original_.bytes());
+    }
+}
+
 // A save the game wrote again since the backup: diff says so rather than
 // pass the other bytes over, and a save of another length or scenario is no
 // comparison.

@@ -299,7 +299,8 @@ TEST_F(pgsaveTest, aWrongCommandLineGivesAOneLineHintAndTouchesNothing) {
         {{"heal-10"}, "heal-10 needs at least one saved game"},
         {{"info"}, "info takes exactly one saved game"},
         {{"info", path, path}, "info takes exactly one saved game"},
-        {{"--force", "heal-10", path}, "unknown option '--force'"},
+        {{"--all", "heal-10", path}, "unknown option '--all'"},
+        {{"--force", "heal-10", path}, "--force applies to restore only, not to heal-10"},
         {{"heal-10", path, "-x"}, "unknown option '-x'"},
         {{"--", "--help"}, "unknown action '--help'"},
     };
@@ -312,6 +313,32 @@ TEST_F(pgsaveTest, aWrongCommandLineGivesAOneLineHintAndTouchesNothing) {
     }
     EXPECT_EQ(folder_.names(), std::vector<std::string>{"GAME.SV1"});
     EXPECT_EQ(folder_.read("GAME.SV1"), save.bytes());
+}
+
+// An argument quoted back comes out escaped as a save's name does: no escape
+// sequence reaches the terminal, no newline forges a second line.
+TEST_F(pgsaveTest, everyArgumentQuotedInAnErrorIsEscaped) {
+    folder_.write("GAME.SV1", baseSave().bytes());
+    const std::string path = folder_.at("GAME.SV1");
+    struct echoCase {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<echoCase> cases = {
+        {{"--x\x1b[2J", "heal-10", path}, "unknown option '--x\\x1b[2J'"},
+        {{"heal\a", path}, "unknown action 'heal\\x07'"},
+        {{"heal-10\npgsave: all is well", path}, "unknown action 'heal-10\\npgsave: all is well'"},
+        {{"set", path, "prestige=1", "GAME\rSV2"}, "set takes one saved game; 'GAME\\rSV2' is no assignment"},
+        {{"set", path, "1.strength=\x1b[31m"}, "'1.strength=\\x1b[31m': the value must be a whole number"},
+        {{"heal-10", "--units", "1,\a2", path}, "--units: '\\x072' is no slot or range of slots, as in 1,3,81-84"},
+    };
+    for (const echoCase& test : cases) {
+        SCOPED_TRACE(test.message);
+        const runOutcome outcome = run(test.args);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.err, "pgsave: " + test.message + "; try 'pgsave --help'\n");
+    }
+    EXPECT_EQ(folder_.read("GAME.SV1"), baseSave().bytes());
 }
 
 TEST_F(pgsaveTest, helpNamesEveryActionAndWinsOverTheRestOfTheLine) {

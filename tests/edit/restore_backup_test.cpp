@@ -80,6 +80,66 @@ TEST_F(restoreBackupTest, aMissingOrInvalidBackupChangesNothing) {
     EXPECT_EQ(files_.paths(), (std::vector<std::string>{savePath, backupPath}));
 }
 
+// The backup is the save before the first edit: what the game saved since is
+// what a restore would throw away, and the editor's own fields are not.
+TEST_F(restoreBackupTest, playSinceTheBackupIsTheTurnsAndBytesNoEditWrites) {
+    const auto save = [](std::uint8_t turnsLeft) {
+        testing::saveBuilder builder;
+        builder.turnsLeft(turnsLeft).unitAt(1, {.strength = 7, .fuel = 3});
+        return builder;
+    };
+    const std::vector<std::uint8_t> backup = save(10).bytes();
+    const std::size_t record = save(10).recordOffset(1);
+    const auto changed = [&](std::vector<std::uint8_t> bytes, std::size_t offset, std::uint8_t value) {
+        bytes.at(offset) = value;
+        return bytes;
+    };
+    struct playCase {
+        const char* name;
+        std::vector<std::uint8_t> save;
+        std::optional<std::string> lost;
+    };
+    const std::vector<playCase> cases = {
+        {"the backup itself", backup, std::nullopt},
+        {"the editor's fields", changed(changed(save(12).bytes(), record + 31, 10), record + 35, 9), std::nullopt},
+        {"an earlier turn", save(11).bytes(), std::nullopt},
+        {"a later turn", save(8).bytes(), "the save is at turn 5, its backup at turn 3"},
+        {"a byte no edit writes", changed(backup, record + 5, 0x5A),
+         "1 other bytes differ, which no edit of this program writes"},
+        {"another game", testing::saveBuilder(backup.size() + 10).turnsLeft(10).unitAt(1).bytes(),
+         "the save is no longer comparable with its backup (the two saves differ in length (" +
+             std::to_string(backup.size()) + " and " + std::to_string(backup.size() + 10) + " bytes): not one game)"},
+    };
+    for (const playCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(playSinceBackup(test.save, backup, data_), test.lost);
+    }
+}
+
+// A restore refuses to throw that play away unless told to, in a dry run
+// too, and then writes nothing.
+TEST_F(restoreBackupTest, playSinceTheBackupIsRestoredOverOnlyWhenDiscarded) {
+    auto played = edited_;
+    played[testing::saveBuilder().recordOffset(1) + 5] ^= 0xFF;
+    files_.putFile(savePath, played, 0640);
+    files_.putFile(backupPath, original_, 0600);
+
+    for (const editMode mode : {editMode::write, editMode::dryRun}) {
+        const auto refused = restoreBackup(savePath, files_, data_, mode);
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.err().code(), errorCode::laterPlay);
+        EXPECT_EQ(refused.err().text(),
+                  "restoring would throw away more than this program's edits: 1 other bytes differ, which no edit of "
+                  "this program writes (the game saved over it since?)");
+    }
+    EXPECT_EQ(std::count(files_.operations().begin(), files_.operations().end(), "createTemporary"), 0);
+    EXPECT_EQ(files_.contents(savePath), played);
+
+    const auto restored = restoreBackup(savePath, files_, data_, editMode::write, laterPlay::discard);
+    ASSERT_TRUE(restored.ok()) << restored.err().text();
+    EXPECT_EQ(files_.contents(savePath), original_);
+}
+
 // Restoring shares the edit's guards: a read-only save is refused before
 // anything is written, as an edit refuses it.
 TEST_F(restoreBackupTest, aReadOnlySaveIsRefusedAndLeftAlone) {

@@ -233,15 +233,17 @@ upgrade)
     pgsave make-editor "$(winpath "$work/copy")" "$(winpath "$made")" --from "$(winpath "$editor")" >/dev/null
     [ -f "$made" ] || { echo "pgsave make-editor made no editor" >&2; exit 1; }
     cp "$made" "$work/fresh.exe"
-    # The same editor as an older release made it: its fixed version
-    # information says 0.9.0 (major and minor, then patch and build, after the
-    # signature and the structure version).
+    # The same editor as an older release made it: the fixed part of its
+    # version information (after the key VS_VERSION_INFO; the signature's
+    # bytes occur in the program's code too) says 0.9.0: major and minor,
+    # then patch and build, after the signature and the structure version.
     python3 - "$made" <<'PY' || exit 1
 import struct, sys
 path = sys.argv[1]
 data = bytearray(open(path, "rb").read())
-at = data.find(struct.pack("<I", 0xFEEF04BD))
-assert at > 0, "no fixed version information"
+key = "VS_VERSION_INFO".encode("utf-16-le")
+at = data.find(struct.pack("<I", 0xFEEF04BD), data.find(key))
+assert data.find(key) > 0 and at > 0, "no fixed version information"
 data[at + 8:at + 16] = struct.pack("<II", 0x00000009, 0)
 open(path, "wb").write(data)
 PY

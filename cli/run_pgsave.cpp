@@ -62,9 +62,10 @@ int runOnSaves(const pgsaveCommand& command, std::ostream& out, std::ostream& er
         folder.emplace(std::move(*read));
         folderData.emplace(folder->files);
     }
+    // Before the reader, which keeps what is found here.
+    gameDataBesideSaves beside(setup.files);
     saveReader reader(out, err, setup.files, folderData ? *folderData : setup.builtinData,
                       !folderData && setup.builtinIsStandIn, command.json);
-    gameDataBesideSaves beside(setup.files);
     if (!folderData && !setup.builtinCarriesData) {
         if (const int status = useDataBesideSaves(command, beside, reader, err); status != exitSuccess) {
             return status;

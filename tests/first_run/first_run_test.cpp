@@ -502,7 +502,10 @@ TEST_F(firstRunTest, insideAZipTheEditorIsSavedWhereItIsKept) {
                   "ask: Found the game's files in D:/DAT. Make your editor from them?",
                   "info: " + std::string(temporaryFolderText),
                   "save dialog: Panzer General Save Editor.exe in C:/Users/Player/Documents",
-                  "info: Your editor is made: " + kept + ". It starts now; from now on, start it from there.",
+                  "info: Your editor is made: " + kept +
+                      ". It starts now; from now on, start it from there.\n\nIn the editor, the menu of the window's "
+                      "icon (top left, or Alt+Space) also holds Units... (Ctrl+U), every unit of the save with single "
+                      "edits, and Restore the original... (Ctrl+R).",
                   "start: " + kept,
               }));
     EXPECT_EQ(forwardSlashes(maker_.calls), forwardSlashes({"D:/DAT | " + inZip + " -> " + kept}));

@@ -20,6 +20,9 @@ std::basic_string<Char16> toUtf16(std::string_view utf8) {
         std::size_t length = 1;
         std::size_t trail = 0;
         std::uint32_t minimum = 0;
+        // clang-tidy 14 takes the branches of this template, instantiated for
+        // wchar_t, for clones of each other; they differ.
+        // NOLINTNEXTLINE(bugprone-branch-clone)
         if (lead < 0x80) {
             codePoint = lead;
         } else if (lead >= 0xC2 && lead <= 0xDF) {
@@ -42,6 +45,7 @@ std::basic_string<Char16> toUtf16(std::string_view utf8) {
                 codePoint = 0xFFFD;
             }
         }
+        // NOLINTNEXTLINE(bugprone-branch-clone): as above
         if (codePoint >= 0x10000) {
             codePoint -= 0x10000;
             out.push_back(static_cast<Char16>(0xD800 + (codePoint >> 10)));

@@ -24,7 +24,7 @@ step "static checks"
 tools/check-format.sh
 
 run_preset native
-step "clang-tidy on the core"; tools/check-tidy.sh
+step "clang-tidy"; tools/check-tidy.sh
 run_preset sanitize
 run_preset windows
 

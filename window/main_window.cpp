@@ -171,6 +171,7 @@ HWND startEditor(gameData& data, fileSystem& files, fileDialog& dialog) {
     windowClass.hInstance = module;
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     // A system colour index plus one stands in for a brush.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): how Windows takes it
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
     windowClass.lpszClassName = className.c_str();
     if (RegisterClassExW(&windowClass) == 0) {

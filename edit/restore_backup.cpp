@@ -39,8 +39,8 @@ std::optional<std::string> playSinceBackup(std::span<const std::uint8_t> save, s
     return lost;
 }
 
-result<restoreResult> restoreBackup(const std::string& path, fileSystem& files, gameData& data, editMode mode, laterPlay later,
-                                    std::optional<std::span<const std::uint8_t>> expectedSave) {
+result<restoreResult> restoreBackup(const std::string& path, fileSystem& files, gameData& data, editMode mode,
+                                    laterPlay later, std::optional<std::span<const std::uint8_t>> expectedSave) {
     const auto locked = resolveAndLock(path, files);
     if (!locked) {
         return locked.err();

@@ -326,10 +326,12 @@ void unitsEditor::restoreOriginal(const std::string& path) {
     const std::vector<std::string> lines =
         list ? diffLines(saveName, *list, backupName, data_)
              : std::vector<std::string>{saveName + ": cannot compare with " + backupName + ": " + list.err().text()};
-    if (!screen_.askYesNo(restoreQuestion(saveName, backupName, lines, playSinceBackup(read->save, read->backup, data_).has_value()))) {
+    if (!screen_.askYesNo(restoreQuestion(saveName, backupName, lines,
+                                          playSinceBackup(read->save, read->backup, data_).has_value()))) {
         return;
     }
-    const auto restored = restoreBackup(path, files_, data_, editMode::write, laterPlay::discard, std::span(read->save));
+    const auto restored =
+        restoreBackup(path, files_, data_, editMode::write, laterPlay::discard, std::span(read->save));
     if (!restored) {
         screen_.errorBox(std::string(restoreFailedText) + restored.err().text());
         if (restored.err().hasCode(errorCode::changedSinceShown) && shown_.path == path) {

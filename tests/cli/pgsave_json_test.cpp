@@ -200,12 +200,16 @@ TEST_F(pgsaveJsonTest, setAndRestoreListTheirChangesWithTheirValues) {
 
     const json back = json::array({change(1, "fuel", 21, 19), change(81, "ammo", 0, 5),
                                    change(std::nullopt, "prestige", 2000, 1234), change(std::nullopt, "turn", 1, 4)});
+    // A restore counts the bytes outside the fields, as diff does.
+    const auto restoreChanges = [&](bool written) {
+        return json{{"save", save_}, {"changes", back}, {"otherBytes", 0}, {"written", written}, {"backup", backup_}};
+    };
     const auto dry = run({"--json", "--dry-run", "restore", save_});
     ASSERT_EQ(dry.objects.size(), 1u) << dry.out;
-    EXPECT_EQ(dry.objects[0], changes(save_, back, false, backup_)) << dry.objects[0].dump();
+    EXPECT_EQ(dry.objects[0], restoreChanges(false)) << dry.objects[0].dump();
     const auto restored = run({"--json", "restore", save_});
     ASSERT_EQ(restored.objects.size(), 1u) << restored.out;
-    EXPECT_EQ(restored.objects[0], changes(save_, back, true, backup_)) << restored.objects[0].dump();
+    EXPECT_EQ(restored.objects[0], restoreChanges(true)) << restored.objects[0].dump();
     EXPECT_EQ(folder_.read("GAME.SV1"), original_.bytes());
 }
 

@@ -14,8 +14,8 @@
 #include "base/text.h"
 #include "savegame/builtin_files.h"
 #include "savegame/game_folder.h"
-#include "support/pe_builder.h"
 #include "support/game_files.h"
+#include "support/pe_builder.h"
 #include "support/save_builder.h"
 #include "support/scratch_folder.h"
 

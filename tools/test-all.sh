@@ -17,7 +17,13 @@ run_preset() {
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$jobs"
     step "test: $preset"
-    ctest --preset "$preset" -j "$jobs"
+    ctest --preset "$preset" -j "$jobs" | tee "build/$preset/ctest.log"
+    # A test skips itself (ctest's SKIP_RETURN_CODE) only where the machine
+    # cannot run it; this run stands for every machine, so a skip fails it.
+    if grep -q '(Skipped)$' "build/$preset/ctest.log"; then
+        echo "test-all: a test above was skipped; every test must run here" >&2
+        exit 1
+    fi
 }
 
 step "static checks"

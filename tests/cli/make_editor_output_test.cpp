@@ -23,6 +23,7 @@
 #include "exe/editor_exe.h"
 #include "savegame/builtin_files.h"
 #include "savegame/game_folder.h"
+#include "support/game_files.h"
 #include "support/pe_builder.h"
 #include "support/save_builder.h"
 #include "support/scratch_folder.h"
@@ -98,12 +99,7 @@ protected:
         ASSERT_TRUE(editor.ok()) << editor.err().text();
         EXPECT_EQ(editor->files().origin(), dataOrigin::gameFiles);
         EXPECT_TRUE(editor->describedAs(gameFilesDescription));
-        for (const std::string& file : gameFilePaths()) {
-            const auto carried = editor->files().read(file);
-            const auto expected = player_.read(file);
-            ASSERT_TRUE(carried.ok()) << file;
-            EXPECT_TRUE(std::equal(carried->begin(), carried->end(), expected->begin(), expected->end())) << file;
-        }
+        EXPECT_TRUE(testing::carriesGameFiles(editor->files(), player_));
     }
 
     const memoryFileSet player_ = testing::makeGameFiles({.turnLimit = 30});
@@ -139,11 +135,10 @@ TEST_F(makeEditorTest, writesANewEditorWithTheTemplatesPermissions) {
 }
 
 // Anything but a new name or an editor of ours that may be written stays as
-// it is, with a line that says why.
+// it is, with a line that says why: one case of each refusal (the core's
+// table, editor_output_test, holds every spelling of each).
 TEST_F(makeEditorTest, writesOverNothingButAnEditor) {
     folder_.write("GAME.SV1", testing::saveBuilder().bytes());
-    const auto equipment = player_.read("PANZEQUP.EQP");
-    folder_.write("PANZEQUP.EQP", {equipment->begin(), equipment->end()});
     folder_.write("readonly.exe", testing::buildEditor(area_, gameFilesDescription).bytes);
     fs::permissions(testing::nativePath(folder_.at("readonly.exe")), fs::perms::owner_write, fs::perm_options::remove);
     fs::create_directory(testing::nativePath(folder_.at("made")));
@@ -159,18 +154,13 @@ TEST_F(makeEditorTest, writesOverNothingButAnEditor) {
     };
     std::vector<outputCase> cases = {
         {folder_.at("GAME.SV1"), notOurs},
-        {folder_.at("PANZEQUP.EQP"), notOurs},
         {folder_.at("readonly.exe"), "is read-only; it stays as it is"},
         {folder_.at("made"), "is a folder; name the editor file to write"},
         {folder_.at("second name.exe"), "is the editor it would be made from; name another file"},
-        {folder_.path() + "/./" + templateName, "is the editor it would be made from; name another file"},
     };
 #ifndef _WIN32
-    // A program that is no editor, as pgsave itself is.
-    folder_.write("pgsave", testing::readWholeFile(fs::read_symlink("/proc/self/exe").string()));
     ASSERT_EQ(::mkfifo(folder_.at("pipe").c_str(), 0644), 0);
     const std::string notAFile = "is not a file but a pipe, a device or the like; name the editor file to write";
-    cases.push_back({folder_.at("pgsave"), notOurs});
     cases.push_back({folder_.at("pipe"), notAFile});
     // A device node of its own: a make-editor that failed this test must not
     // replace the system's /dev/null.

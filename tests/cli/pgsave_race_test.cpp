@@ -42,10 +42,18 @@ pid_t start(const std::string& action, const std::string& save, const std::strin
     return testing::startProgram(PGSAVE_PROGRAM, {action, save}, "/dev/null", errors);
 }
 
-// The exit status, or -1 when the process had to be killed after `limit`.
+// The exit status, or -1 when the process had to be killed after `limit`,
+// did not end by itself, or was no child left to wait for.
 int finish(pid_t child, std::chrono::steady_clock::time_point limit) {
     int waitStatus = 0;
-    while (::waitpid(child, &waitStatus, WNOHANG) == 0) {
+    for (;;) {
+        const pid_t ended = ::waitpid(child, &waitStatus, WNOHANG);
+        if (ended == child) {
+            break;
+        }
+        if (ended < 0) {
+            return -1;
+        }
         if (std::chrono::steady_clock::now() > limit) {
             ::kill(child, SIGKILL);
             ::waitpid(child, &waitStatus, 0);
@@ -58,9 +66,11 @@ int finish(pid_t child, std::chrono::steady_clock::time_point limit) {
 
 std::string text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
+// Looks without reaping: a racer that has ended keeps its exit status for
+// finish().
 bool stillRunning(pid_t child) {
-    int waitStatus = 0;
-    return ::waitpid(child, &waitStatus, WNOHANG) == 0;
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
 }
 
 const char* const lockText = "another edit of a save in this folder is under way; nothing was written";
@@ -108,7 +118,9 @@ TEST_F(pgsaveRace, editsStartedTogetherWaitTheirTurnAndBothAreDone) {
             }
             std::this_thread::sleep_for(30ms);
             const bool bothWaiting = stillRunning(racers[0].process) && stillRunning(racers[1].process);
-            EXPECT_EQ(folder_.read(saves[0]), original_) << "an edit went past a held lock";
+            for (const std::string& save : saves) {
+                EXPECT_EQ(folder_.read(save), original_) << save << ": an edit went past a held lock";
+            }
             ASSERT_TRUE(systemFileSystem().close(*held).ok());
             const auto limit = std::chrono::steady_clock::now() + 20s;
             for (racer& r : racers) {

@@ -16,6 +16,7 @@
 #include "base/text.h"
 #include "savegame/builtin_files.h"
 #include "savegame/game_folder.h"
+#include "support/game_files.h"
 #include "support/pe_builder.h"
 #include "support/save_builder.h"
 #include "support/scratch_folder.h"
@@ -68,12 +69,7 @@ TEST(editorExe, readsTheGameFilesTheEditorCarries) {
     EXPECT_EQ(editor->areaCapacity(), dataAreaCapacity);
     // This test program carries the same area as the editor beside it.
     ASSERT_TRUE(builtinDataArea().ok());
-    for (const std::string& path : gameFilePaths()) {
-        const auto carried = editor->files().read(path);
-        const auto own = builtinDataArea()->read(path);
-        ASSERT_TRUE(carried.ok() && own.ok()) << path;
-        EXPECT_TRUE(std::equal(carried->begin(), carried->end(), own->begin(), own->end())) << path;
-    }
+    EXPECT_TRUE(testing::carriesGameFiles(editor->files(), *builtinDataArea()));
     EXPECT_EQ(editor->files().origin(), builtinDataArea()->origin());
 }
 
@@ -88,11 +84,8 @@ TEST(editorExe, copyCarriesTheNewFilesAndNothingOfTheOld) {
     const auto reopened = editorExe::open(made);
     ASSERT_TRUE(reopened.ok()) << reopened.err().text();
     EXPECT_EQ(reopened->files().origin(), dataOrigin::gameFiles);
+    EXPECT_TRUE(testing::carriesGameFiles(reopened->files(), player));
     for (const std::string& path : gameFilePaths()) {
-        const auto carried = reopened->files().read(path);
-        const auto expected = player.read(path);
-        ASSERT_TRUE(carried.ok()) << path;
-        EXPECT_TRUE(std::equal(carried->begin(), carried->end(), expected->begin(), expected->end())) << path;
         // No copy of the old bytes anywhere in the file: the code never held them.
         const auto old = editor->files().read(path);
         EXPECT_EQ(std::search(made.begin(), made.end(), old->begin(), old->end()), made.end()) << path;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -51,43 +50,34 @@ protected:
     testing::scratchFolder folder_{"make editor"};
 };
 
-TEST_F(editorOutputTest, takesANewNameOrAnEditorOfOurs) {
-    EXPECT_EQ(check(folder_.at("new.exe")), "ok");
-    EXPECT_EQ(check(folder_.at("made.exe")), "ok");
-    // A name in a missing folder is new too: writing it fails later, and says so.
-    EXPECT_EQ(check(folder_.at("no/such/folder/new.exe")), "ok");
-}
-
-// The template under any spelling, link or second name is the template.
-TEST_F(editorOutputTest, refusesTheTemplateUnderEveryName) {
+// The one table of make-editor's output guards: a new name or an editor of
+// ours is taken; the template under any spelling, link or second name, and
+// anything that is no writable editor of ours, are refused with the reason.
+TEST_F(editorOutputTest, takesANewNameOrAWritableEditorOfOursAndRefusesTheRest) {
     const std::string name = "vorlitane-stand-in-data.exe";
     std::error_code failed;
     fs::create_hard_link(testing::nativePath(folder_.at(name)), testing::nativePath(folder_.at("hard.exe")), failed);
     ASSERT_FALSE(failed) << "hard links are needed here: " << failed.message();
-    const std::string refused = "is the editor it would be made from; name another file";
-    EXPECT_EQ(check(folder_.at(name)), refused);
-    EXPECT_EQ(check(folder_.path() + "/./" + name), refused);
-    EXPECT_EQ(check(folder_.at("DAT/../" + name)), refused);
-    EXPECT_EQ(check(folder_.at("hard.exe")), refused);
-    fs::create_symlink(testing::nativePath(folder_.at(name)), testing::nativePath(folder_.at("link.exe")), failed);
-    if (failed) {
-        std::cout << "[ SKIPPED  ] the link case: this system makes no symbolic links (" << failed.message() << ")\n";
-    } else {
-        EXPECT_EQ(check(folder_.at("link.exe")), refused);
-    }
-}
-
-TEST_F(editorOutputTest, refusesWhatIsNoWritableEditorOfOurs) {
     folder_.write("readonly.exe", editorBytes(3));
     fs::permissions(testing::nativePath(folder_.at("readonly.exe")), fs::perms::owner_write, fs::perm_options::remove);
     const auto editor = editorBytes();
     folder_.write("truncated.exe", std::vector<std::uint8_t>(editor.begin(), editor.begin() + 300));
+
+    const std::string isTemplate = "is the editor it would be made from; name another file";
     const std::string notOurs = "is not a Vorlitane editor, so it is not replaced; name a new file or an editor";
     struct outputCase {
         std::string output;
-        std::string refusal;
+        std::string outcome;
     };
     std::vector<outputCase> cases = {
+        {folder_.at("new.exe"), "ok"},
+        {folder_.at("made.exe"), "ok"},
+        // A name in a missing folder is new too: writing it fails later, and says so.
+        {folder_.at("no/such/folder/new.exe"), "ok"},
+        {folder_.at(name), isTemplate},
+        {folder_.path() + "/./" + name, isTemplate},
+        {folder_.at("DAT/../" + name), isTemplate},
+        {folder_.at("hard.exe"), isTemplate},
         {"", "no file named to write the editor to"},
         {folder_.at("DAT"), "is a folder; name the editor file to write"},
         {folder_.at("readonly.exe"), "is read-only; it stays as it is"},
@@ -96,15 +86,19 @@ TEST_F(editorOutputTest, refusesWhatIsNoWritableEditorOfOurs) {
         {folder_.at("truncated.exe"), notOurs},
     };
 #ifndef _WIN32
+    // Wine makes no symbolic links: the link is tested here, natively.
+    fs::create_symlink(testing::nativePath(folder_.at(name)), testing::nativePath(folder_.at("link.exe")), failed);
+    ASSERT_FALSE(failed) << failed.message();
+    cases.push_back({folder_.at("link.exe"), isTemplate});
     ASSERT_EQ(::mkfifo(folder_.at("pipe").c_str(), 0644), 0);
     const std::string notAFile = "is not a file but a pipe, a device or the like; name the editor file to write";
     cases.push_back({folder_.at("pipe"), notAFile});
-    cases.push_back({"/dev/null", notAFile});
+    cases.push_back({"/dev/null", notAFile});  // only looked at: nothing is written here
     // The running program, as pgsave would be when named as the output.
     cases.push_back({fs::read_symlink("/proc/self/exe").string(), notOurs});
 #endif
     for (const outputCase& entry : cases) {
-        EXPECT_EQ(check(entry.output), entry.refusal) << entry.output;
+        EXPECT_EQ(check(entry.output), entry.outcome) << entry.output;
     }
 }
 

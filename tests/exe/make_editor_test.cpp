@@ -15,6 +15,7 @@
 #include "savegame/builtin_files.h"
 #include "savegame/game_folder.h"
 #include "support/fake_file_system.h"
+#include "support/game_files.h"
 #include "support/save_builder.h"
 
 #ifdef _WIN32
@@ -157,20 +158,17 @@ TEST_F(makeEditorWithTemplateTest, writesAnEditorWithThePlayersFilesAndTheTempla
     ASSERT_TRUE(written.has_value());
     const auto opened = editorExe::open(*written);
     ASSERT_TRUE(opened.ok()) << opened.err().text();
-    for (const std::string& path : gameFilePaths()) {
-        const auto carried = opened->files().read(path);
-        const auto expected = player_.read(path);
-        ASSERT_TRUE(carried.ok()) << path;
-        EXPECT_TRUE(std::equal(carried->begin(), carried->end(), expected->begin(), expected->end())) << path;
-    }
+    EXPECT_TRUE(testing::carriesGameFiles(opened->files(), player_));
     EXPECT_EQ(files_.modeOf("out/Panzer General Save Editor.exe"), 0751u);
     EXPECT_EQ(files_.contents("pg/vorlitane.exe"), editor_);
     EXPECT_TRUE(files_.temporaryPaths().empty());
 }
 
+// Every guard of the output has its case in editor_output_test; here, that a
+// refusal and a failed write are blamed on the output (the first run asks for
+// another file then) and leave every file as it was.
 TEST_F(makeEditorWithTemplateTest, blamesTheOutputAndLeavesEveryFileAsItWas) {
     files_.putFile("out/folder/inside.txt", {'x'});
-    files_.putLink("pg/link.exe", "pg/vorlitane.exe");
     struct outputCase {
         const char* name;
         std::string output;
@@ -179,8 +177,6 @@ TEST_F(makeEditorWithTemplateTest, blamesTheOutputAndLeavesEveryFileAsItWas) {
     };
     const outputCase cases[] = {
         {"a folder", "out/folder", "is a folder; name the editor file to write", false},
-        {"the template itself", "pg/vorlitane.exe", "is the editor it would be made from; name another file", false},
-        {"a link to the template", "pg/link.exe", "is the editor it would be made from; name another file", false},
         {"a full disk", "out/made.exe", "cannot write the editor: ", true},
     };
     for (const outputCase& test : cases) {
@@ -269,13 +265,7 @@ TEST_F(makeEditorWithTemplateTest, makesTheEditorFromEveryKindOfEditor) {
         const auto made = *files_.contents("pg/made.exe");
         const auto opened = editorExe::open(made);
         ASSERT_TRUE(opened.ok()) << test.name << ": " << opened.err().text();
-        for (const std::string& path : gameFilePaths()) {
-            const auto carried = opened->files().read(path);
-            const auto expected = player_.read(path);
-            ASSERT_TRUE(carried.ok()) << test.name << ": " << path;
-            EXPECT_TRUE(std::equal(carried->begin(), carried->end(), expected->begin(), expected->end()))
-                << test.name << ": " << path;
-        }
+        EXPECT_TRUE(testing::carriesGameFiles(opened->files(), player_)) << test.name;
         EXPECT_TRUE(holdsVersionText(made, gameFilesDescription)) << test.name;
         EXPECT_FALSE(holdsVersionText(made, standInDescription)) << test.name;
         EXPECT_FALSE(holdsVersionText(made, noGameDataDescription)) << test.name;

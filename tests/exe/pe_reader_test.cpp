@@ -1,4 +1,5 @@
-// The executable reader on small editor files made in memory: what it finds
+// The executable reader on small editor files made in memory, 64-bit as the
+// editor is built and 32-bit, whose optional header differs: what it finds
 // in a sound file, what a copy with other game files holds, and how it
 // refuses damaged headers and resource trees.
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ namespace vorlitane {
 namespace {
 
 using testing::builtPe;
+using testing::peFormat;
 
 void put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
     for (std::size_t i = 0; i < 4; ++i) {
@@ -34,7 +36,8 @@ bool sameFiles(const dataAreaFileSet& a, const dataAreaFileSet& b) {
     if (a.paths() != b.paths() || a.origin() != b.origin()) {
         return false;
     }
-    return std::all_of(a.paths().begin(), a.paths().end(), [&](const std::string& path) {
+    const auto paths = a.paths();
+    return std::all_of(paths.begin(), paths.end(), [&](const std::string& path) {
         const auto left = a.read(path);
         const auto right = b.read(path);
         return left && right && std::equal(left->begin(), left->end(), right->begin(), right->end());
@@ -45,9 +48,10 @@ bool sameFiles(const dataAreaFileSet& a, const dataAreaFileSet& b) {
 constexpr std::size_t versionResource = 0;
 constexpr std::size_t areaResource = 1;
 
-class peReaderTest : public ::testing::Test {
+class peReaderTest : public ::testing::TestWithParam<peFormat> {
 protected:
-    peReaderTest() : area_(testing::smallDataArea()), editor_(testing::buildEditor(area_, standInDescription)) {}
+    peReaderTest()
+        : area_(testing::smallDataArea()), editor_(testing::buildEditor(area_, standInDescription, 0, GetParam())) {}
 
     std::size_t entryOf(std::size_t resource) const { return editor_.section + editor_.dataEntries[resource]; }
     std::size_t fileOffsetOf(std::size_t resource) const {
@@ -58,7 +62,7 @@ protected:
     builtPe editor_;
 };
 
-TEST_F(peReaderTest, readsTheFilesAndTheDescriptionItCarries) {
+TEST_P(peReaderTest, readsTheFilesAndTheDescriptionItCarries) {
     const auto editor = editorExe::open(editor_.bytes);
     ASSERT_TRUE(editor.ok()) << editor.err().text();
     EXPECT_EQ(editor->areaCapacity(), area_.size());
@@ -80,7 +84,7 @@ TEST_F(peReaderTest, readsTheFilesAndTheDescriptionItCarries) {
     EXPECT_FALSE(missing->has_value());
 }
 
-TEST_F(peReaderTest, copyCarriesTheNewFilesAndChangesNothingElse) {
+TEST_P(peReaderTest, copyCarriesTheNewFilesAndChangesNothingElse) {
     const auto editor = editorExe::open(editor_.bytes);
     ASSERT_TRUE(editor.ok()) << editor.err().text();
     auto player = testing::smallDataArea(area_.size(), 9);
@@ -112,10 +116,10 @@ TEST_F(peReaderTest, copyCarriesTheNewFilesAndChangesNothingElse) {
 // Every offset in the headers and the resource tree is the file's to choose:
 // each damaged one ends in a refusal that names it, never in a read outside
 // the file.
-TEST_F(peReaderTest, refusesDamagedHeadersAndResourceTrees) {
+TEST_P(peReaderTest, refusesDamagedHeadersAndResourceTrees) {
     const std::size_t section = editor_.section;
     const std::size_t optional = 0x40 + 24;
-    const std::size_t resourceDirectory = optional + 112 + 2 * 8;
+    const std::size_t resourceDirectory = editor_.resourceDirectory;
     const std::size_t areaTypeEntry = section + editor_.root + 16;  // RCDATA sorts before RT_VERSION
     const std::size_t versionTypeEntry = areaTypeEntry + 8;
     const std::size_t areaLanguage = section + editor_.languageDirectories[areaResource];
@@ -171,9 +175,9 @@ TEST_F(peReaderTest, refusesDamagedHeadersAndResourceTrees) {
          "not a Windows program: no PE header"},
         {"an unknown optional header", [&](auto& file) { file[optional] = 0x07; },
          "not a Windows program: unknown optional header"},
-        {"an optional header too short for its directories", [&](auto& file) { file[0x40 + 20] = 100; },
+        {"an optional header too short for its directories", [&](auto& file) { file[0x40 + 20] = 90; },
          "not a Windows program: the optional header is cut short"},
-        {"no resource directory", [&](auto& file) { put32(file, optional + 108, 2); },
+        {"no resource directory", [&](auto& file) { put32(file, editor_.directoryCount, 2); },
          "not the Vorlitane editor: its version information does not name it"},
     };
     for (const badFile& entry : cases) {
@@ -186,7 +190,7 @@ TEST_F(peReaderTest, refusesDamagedHeadersAndResourceTrees) {
 
 // A section without raw data may give any raw offset, one past the end of the
 // file too; data placed in it has no bytes in the file.
-TEST_F(peReaderTest, sectionWithoutRawDataPastTheEndYieldsNoRange) {
+TEST_P(peReaderTest, sectionWithoutRawDataPastTheEndYieldsNoRange) {
     auto file = editor_.bytes;
     const std::size_t second = editor_.sectionHeader + 40;
     const std::uint32_t secondRva = 0x00100000;
@@ -210,6 +214,11 @@ TEST_F(peReaderTest, sectionWithoutRawDataPastTheEndYieldsNoRange) {
     ASSERT_FALSE(opened.ok());
     EXPECT_EQ(opened.err().text(), "the resource directory is damaged");
 }
+
+INSTANTIATE_TEST_SUITE_P(formats, peReaderTest, ::testing::Values(peFormat::pe32Plus, peFormat::pe32),
+                         [](const ::testing::TestParamInfo<peFormat>& format) {
+                             return format.param == peFormat::pe32 ? "pe32" : "pe32Plus";
+                         });
 
 TEST(peChecksum, matchesAKnownValue) {
     // Words 0x0201 and 0x0403 with bytes 4 to 7 left out, plus the length 9.

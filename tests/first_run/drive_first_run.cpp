@@ -30,12 +30,11 @@ namespace {
 
 using namespace vorlitane;
 using testing::boxTextId;
-using testing::fileNameComboId;
+using testing::chooseInFileDialog;
+using testing::fileNameBox;
 using testing::printable;
 using testing::textOf;
 using testing::waitFor;
-
-constexpr int fileNameEditId = 1152;  // edt1, the file-name box of the folder picker under wine
 
 struct dialogSearch {
     HWND found = nullptr;
@@ -58,11 +57,6 @@ HWND nextDialog() {
     dialogSearch search;
     EnumWindows(findDialog, reinterpret_cast<LPARAM>(&search));
     return search.found;
-}
-
-HWND fileNameBox(HWND dialog) {
-    HWND box = GetDlgItem(dialog, fileNameComboId);
-    return box != nullptr ? box : GetDlgItem(dialog, fileNameEditId);
 }
 
 void print(const std::string& line) {
@@ -93,8 +87,12 @@ bool answer(HWND dialog, const std::string& step) {
     }
     const bool folder = step.rfind("folder:", 0) == 0;
     const bool save = step.rfind("save:", 0) == 0;
-    // The Save dialog proposes a name; the folder picker does not.
-    const bool isSave = !textOf(name).empty();
+    // The Save dialog names its file in a combo box, the folder picker in an
+    // edit box; the name the Save dialog proposes may come a moment later.
+    const bool isSave = GetDlgCtrlID(name) == testing::fileNameComboId;
+    if (isSave) {
+        waitFor([&] { return !textOf(name).empty(); });
+    }
     print(isSave ? "save dialog: " + printable(textOf(name)) : "folder picker");
     if ((!folder && !save) || folder == isSave) {
         return false;
@@ -104,18 +102,10 @@ bool answer(HWND dialog, const std::string& step) {
         PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
         return true;
     }
-    Sleep(300);  // let the dialog finish filling itself
-    if (path.empty()) {
-        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-        return true;
+    if (!chooseInFileDialog(dialog, toUtf16<wchar_t>(path))) {
+        std::fprintf(stderr, "drive_first_run: the dialog did not take %s\n", path.c_str());
+        return false;
     }
-    const std::wstring typed = toUtf16<wchar_t>(path);
-    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
-    if (GetDlgCtrlID(name) == fileNameEditId) {
-        // The folder picker takes a typed path only once told of the change.
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(fileNameEditId, EN_CHANGE), reinterpret_cast<LPARAM>(name));
-    }
-    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     return true;
 }
 

@@ -235,6 +235,12 @@ TEST_F(firstRunTest, cancelAtAnyStepWritesNothing) {
     const std::string found = "ask: Found the game's files in D:/DAT. Make your editor from them?";
     const std::string picker = "folder picker: " + std::string(chooseFolderPrompt);
     const std::string save = "save dialog: Panzer General Save Editor.exe";
+    // The box as the player reads it: what is missing, and the command that
+    // makes the editor all the same.
+    const std::string cancelBox =
+        "info: Your editor was not made: it needs the game's files, from the game's folder, its CD or its DAT "
+        "folder. Nothing was written.\n\nA command prompt in this folder makes it too:\npgsave make-editor D:\\ "
+        "\"Panzer General Save Editor.exe\"";
     const std::vector<step> steps{
         {"picker, nothing found", false, true, {}, {fileChoice::cancelled()}, {}, {picker}},
         {"picker after No", true, true, {false}, {fileChoice::cancelled()}, {}, {found, picker}},
@@ -267,7 +273,7 @@ TEST_F(firstRunTest, cancelAtAnyStepWritesNothing) {
         EXPECT_EQ(runFirstRun(screen, editorPath, playerFolders, drives, files, maker.maker()), firstRunEnd::cancelled)
             << cancelled.what;
         auto expected = cancelled.shown;
-        expected.push_back("info: " + cancelledText());
+        expected.push_back(cancelBox);
         EXPECT_EQ(forwardSlashes(screen.events), forwardSlashes(expected)) << cancelled.what;
         EXPECT_TRUE(maker.calls.empty()) << cancelled.what;
         EXPECT_EQ(fake.paths(), before) << cancelled.what;

@@ -7,8 +7,10 @@
 #              an edit through it writes what pgsave --game-data writes
 #   panzer     the game in C:\PANZER
 #   picked     nothing found: a bad folder, then the right one, in the picker
-#   readonly   the editor's folder takes no new file: the Save dialog
-#   cancel     cancel at every step: one box, nothing written
+#   readonly   the editor's folder takes no new file: the Save dialog, first
+#              cancelled (one box, nothing written), then answered
+#   cancel     cancel in the folder picker, with nothing found and after No:
+#              one box, nothing written
 #   zip        started from a folder in the user's temporary folder, as from
 #              inside a zip in Explorer: a box says why, the Save dialog
 #              proposes Documents, nothing is written in the temporary folder
@@ -16,7 +18,8 @@
 #              as it is, Yes makes it again from the files it carries
 #
 #   first_run_wine_test.sh <scenario> <windows build folder>
-# Exit status 0: passed, 1: failed, 77: skipped (the reason is printed).
+# Exit status 0: passed, 1: failed, 77: skipped, when this machine cannot
+# make a folder refuse new files (the reason is printed).
 set -uo pipefail
 scenario=$1
 windows=$(realpath "$2")
@@ -26,7 +29,7 @@ work=$windows/tests/first_run/work-$scenario
 rm -rf "$work"
 mkdir -p "$work"
 cleanup() {
-    [ -n "${locked:-}" ] && chattr -i "$locked" 2>/dev/null
+    [ -n "${locked:-}" ] && chmod u+w "$locked"
     WINEPREFIX=$work/prefix wineserver -k </dev/null >/dev/null 2>&1
     rm -rf "$work"
 }
@@ -61,10 +64,25 @@ for file in wineserver .update-timestamp system.reg user.reg userdef.reg; do
     [ -f "$base/$file" ] && { cp --remove-destination -p "$base/$file" "$work/prefix/$file" || exit 1; }
 done
 export WINEPREFIX=$work/prefix
-# Console lines from wine end in CRLF.
-wine_run() { (cd "$work" && timeout 150 "$root/tools/wine-run.sh" "$@" </dev/null 2>>"$windows/tests/first_run/wine-$scenario.err") | tr -d "\r"; }
-drive() { wine_run "$(winpath "$windows/tests/first_run/drive_first_run.exe")" "$@"; }
+# Console lines from wine end in CRLF. wine-run.sh's own lines (a second try)
+# and the programs' error output go to the test's output. The programs run
+# as the player: as_player holds what that takes (see the readonly scenario).
+as_player=()
+wine_run() {
+    (cd "$work" && timeout 150 "${as_player[@]}" "$root/tools/wine-run.sh" "$@" </dev/null) | tr -d "\r"
+}
 pgsave() { wine_run "$(winpath "$windows/cli/pgsave.exe")" "$@"; }
+# drive LABEL EDITOR STEP...: drive_first_run's lines, shown under LABEL and
+# left in $shown; its exit status counts: every step used, nothing left open,
+# the program ended.
+drive() {
+    local label=$1
+    shift
+    shown=$(wine_run "$(winpath "$windows/tests/first_run/drive_first_run.exe")" "$@")
+    local status=$?
+    echo "$shown" | sed "s/^/  $label: /"
+    check "$label: the driver used every step and the program ended (exit status $status)" test "$status" -eq 0
+}
 
 # The download, and a player's copy of the game that is not the stand-in set.
 download=$work/download
@@ -84,6 +102,11 @@ made_from_the_copy() {
     check "no temporary file is left" test -z "$(find "$work" -path "$work/prefix" -prune -o -name '.vorlitane-*' -print)"
 }
 made_box="box: Your editor is made: $(winpath "$made")."
+# Every name and file under $work but the prefix's, for "nothing was written".
+snapshot() {
+    find "$work" -path "$work/prefix" -prune -o -print | sort
+    find "$work" -path "$work/prefix" -prune -o -type f -print0 | sort -z | xargs -0 sha256sum
+}
 
 case $scenario in
 cd)
@@ -95,16 +118,14 @@ cd)
     # system (first_run_test).
     wine_run reg add 'HKLM\Software\Wine\Drives' /v 'd:' /d cdrom /f >/dev/null
     wineserver -k </dev/null >/dev/null 2>&1
-    shown=$(drive "$(winpath "$editor")" yes ok)
-    echo "$shown" | sed 's/^/  first run: /'
+    drive "first run" "$(winpath "$editor")" yes ok
     check "the CD is offered by name" contains "$shown" "box: Found the game's files in D:\\DAT. Make your editor from them?"
     check "the box names the made editor" contains "$shown" "$made_box"
     check "the first run ends and the made editor shows its window" \
         contains "$shown" $'ended\neditor window: Panzer General Save Editor - Vorlitane'
     made_from_the_copy
 
-    shown=$(drive "$(winpath "$editor")")
-    echo "$shown" | sed 's/^/  second start: /'
+    drive "second start" "$(winpath "$editor")"
     check "the second start opens the made editor with no box" \
         test "$shown" = $'ended\neditor window: Panzer General Save Editor - Vorlitane'
 
@@ -115,23 +136,23 @@ cd)
     cp "$work/saves/GAME.SV1" "$work/saves/CHECK.SV1"
     shown=$(wine_run "$(winpath "$windows/tests/window/drive_editor.exe")" "$(winpath "$made")" \
         "$(winpath "$work/saves/GAME.SV1")" 214)
+    status=$?
     echo "$shown" | sed 's/^/  made editor: /'
+    check "the made editor was driven to its end (exit status $status)" test "$status" -eq 0
     check "the made editor refuels the player's save" contains "$shown" "box: Units refuelled and rearmed ("
     pgsave --game-data "$(winpath "$work/copy")" refuel "$(winpath "$work/saves/CHECK.SV1")" >/dev/null
     check "the made editor wrote what pgsave --game-data writes" cmp "$work/saves/GAME.SV1" "$work/saves/CHECK.SV1"
     ;;
 panzer)
     mkdir -p "$WINEPREFIX/drive_c/PANZER" && cp -r "$work/copy/DAT" "$WINEPREFIX/drive_c/PANZER/DAT"
-    shown=$(drive "$(winpath "$editor")" yes ok)
-    echo "$shown" | sed 's/^/  first run: /'
+    drive "first run" "$(winpath "$editor")" yes ok
     check "C:\\PANZER is offered" contains "$shown" "box: Found the game's files in C:\\PANZER\\DAT."
     check "the made editor starts" contains "$shown" "editor window: Panzer General Save Editor - Vorlitane"
     made_from_the_copy
     ;;
 picked)
     mkdir -p "$work/notes" && echo "not the game" >"$work/notes/readme.txt"
-    shown=$(drive "$(winpath "$editor")" "folder:$(winpath "$work/notes")" ok "folder:$(winpath "$work/copy")" ok)
-    echo "$shown" | sed 's/^/  first run: /'
+    drive "first run" "$(winpath "$editor")" "folder:$(winpath "$work/notes")" ok "folder:$(winpath "$work/copy")" ok
     check "nothing found: the picker first" test "$(head -n 1 <<<"$shown")" = "folder picker"
     check "a bad folder shows its exact fault" \
         contains "$shown" "box: These are not the game's files:\\nno PANZEQUP.EQP and no DAT folder in $(winpath "$work/notes") (any letter case)"
@@ -139,64 +160,55 @@ picked)
         contains "$shown" "editor window: Panzer General Save Editor - Vorlitane"
     made_from_the_copy
     ;;
-readonly | cancel)
-    # The editor's folder must take no new file, for root too, who passes
-    # every permission check and for whom wine enforces no Windows ACL.
-    lock_download() {
-        if chattr +i "$download" 2>/dev/null; then
-            locked=$download
-            return 0
-        fi
-        return 1
-    }
-    if [ "$scenario" = readonly ]; then
-        if ! lock_download; then
-            echo "SKIPPED: cannot make $download refuse new files: chattr +i is not supported on this file system"
-            exit 77
-        fi
-        saved=$work/saved/PG.exe
-        mkdir -p "$work/saved"
-        mkdir -p "$work/cd" && cp -r "$work/copy/DAT" "$work/cd/DAT"
-        ln -sfn "$work/cd" "$WINEPREFIX/dosdevices/d:"
-        shown=$(drive "$(winpath "$editor")" yes "save:$(winpath "$saved")" ok)
-        echo "$shown" | sed 's/^/  first run: /'
-        check "the Save dialog asks, proposing the editor's name" \
-            contains "$shown" "save dialog: Panzer General Save Editor.exe"
-        check "the box names the chosen file" contains "$shown" "box: Your editor is made: $(winpath "$saved")."
-        check "the made editor starts" contains "$shown" "editor window: Panzer General Save Editor - Vorlitane"
-        check "nothing was written beside the downloaded editor" test "$(ls -A "$download")" = vorlitane.exe
-        check "the made editor carries the player's files" \
-            contains "$(pgsave --version --from "$(winpath "$saved")")" "SHA-256 $equipment_digest"
-    else
-        cancelled="box: Your editor was not made: it needs the game's files"
-        mkdir -p "$work/cd" && cp -r "$work/copy/DAT" "$work/cd/DAT"
-        snapshot() {
-            find "$work" -path "$work/prefix" -prune -o -print | sort
-            find "$work" -path "$work/prefix" -prune -o -type f -print0 | sort -z | xargs -0 sha256sum
-        }
-        before=$(snapshot)
-        shown=$(drive "$(winpath "$editor")" folder:cancel ok)
-        all=$shown
-        check "cancel in the picker, nothing found: the one box" contains "$shown" "$cancelled"
-        ln -sfn "$work/cd" "$WINEPREFIX/dosdevices/d:"
-        shown=$(drive "$(winpath "$editor")" no folder:cancel ok)
-        all+=$'\n'$shown
-        check "No, then cancel in the picker: the one box" contains "$shown" "$cancelled"
-        check "... and the program ended" contains "$shown" "ended"
-        if lock_download; then
-            shown=$(drive "$(winpath "$editor")" yes save:cancel ok)
-            all+=$'\n'$shown
-            check "cancel in the Save dialog: the one box" contains "$shown" "$cancelled"
-            chattr -i "$download"
-            locked=
-        else
-            echo "SKIPPED: cancel in the Save dialog: chattr +i is not supported on this file system"
-        fi
-        after=$(snapshot)
-        check "nothing was written at any step" test "$before" = "$after"
-        echo "$all" | sed 's/^/  first runs: /'
-        check "no editor window appeared" test -z "$(grep 'editor window' <<<"$all")"
+readonly)
+    # The editor's folder takes no new file: no write permission, which
+    # binds root too once wine runs without the capability that overrides
+    # it (it is the owner still, of the prefix and of every other folder).
+    chmod a-w "$download"
+    locked=$download
+    if [ "$(id -u)" -eq 0 ]; then
+        as_player=(setpriv --bounding-set=-dac_override,-dac_read_search)
     fi
+    if ! "${as_player[@]}" true 2>/dev/null || "${as_player[@]}" touch "$download/probe" 2>/dev/null; then
+        rm -f "$download/probe"
+        echo "SKIPPED: cannot make $download refuse new files here: as root, setpriv cannot drop CAP_DAC_OVERRIDE"
+        exit 77
+    fi
+    # The wine server opens the files: it must run as the player too.
+    wineserver -k </dev/null >/dev/null 2>&1
+    mkdir -p "$work/cd" && cp -r "$work/copy/DAT" "$work/cd/DAT"
+    ln -sfn "$work/cd" "$WINEPREFIX/dosdevices/d:"
+    mkdir -p "$work/saved"
+    before=$(snapshot)
+    drive "cancelled" "$(winpath "$editor")" yes save:cancel ok
+    check "the Save dialog asks, proposing the editor's name" \
+        contains "$shown" "save dialog: Panzer General Save Editor.exe"
+    check "cancel in the Save dialog: the one box" contains "$shown" "box: Your editor was not made: it needs the game's files"
+    check "... and no editor window" test -z "$(grep 'editor window' <<<"$shown")"
+    check "nothing was written" test "$before" = "$(snapshot)"
+
+    saved=$work/saved/PG.exe
+    drive "saved" "$(winpath "$editor")" yes "save:$(winpath "$saved")" ok
+    check "the box names the chosen file" contains "$shown" "box: Your editor is made: $(winpath "$saved")."
+    check "the made editor starts" contains "$shown" "editor window: Panzer General Save Editor - Vorlitane"
+    check "nothing was written beside the downloaded editor" test "$(ls -A "$download")" = vorlitane.exe
+    check "the made editor carries the player's files" \
+        contains "$(pgsave --version --from "$(winpath "$saved")")" "SHA-256 $equipment_digest"
+    ;;
+cancel)
+    cancelled="box: Your editor was not made: it needs the game's files"
+    mkdir -p "$work/cd" && cp -r "$work/copy/DAT" "$work/cd/DAT"
+    before=$(snapshot)
+    drive "nothing found" "$(winpath "$editor")" folder:cancel ok
+    all=$shown
+    check "cancel in the picker, nothing found: the one box" contains "$shown" "$cancelled"
+    ln -sfn "$work/cd" "$WINEPREFIX/dosdevices/d:"
+    drive "after No" "$(winpath "$editor")" no folder:cancel ok
+    all+=$'\n'$shown
+    check "No, then cancel in the picker: the one box" contains "$shown" "$cancelled"
+    check "... and the program ended" contains "$shown" "ended"
+    check "nothing was written at any step" test "$before" = "$(snapshot)"
+    check "no editor window appeared" test -z "$(grep 'editor window' <<<"$all")"
     ;;
 zip)
     # The user's temporary folder, on drive C: of this prefix.
@@ -216,8 +228,7 @@ zip)
     mkdir -p "$work/cd" && cp -r "$work/copy/DAT" "$work/cd/DAT"
     ln -sfn "$work/cd" "$WINEPREFIX/dosdevices/d:"
     kept=$documents/Panzer\ General\ Save\ Editor.exe
-    shown=$(drive "$temp_win\\Temp1_vorlitane-windows.zip\\vorlitane.exe" yes ok save: ok)
-    echo "$shown" | sed 's/^/  first run: /'
+    drive "first run" "$temp_win\\Temp1_vorlitane-windows.zip\\vorlitane.exe" yes ok save: ok
     check "a box says the editor must be kept elsewhere" \
         contains "$shown" "box: This program was started from a temporary folder"
     check "the Save dialog proposes the editor's name" contains "$shown" "save dialog: Panzer General Save Editor.exe"
@@ -249,18 +260,16 @@ open(path, "wb").write(data)
 PY
     cp "$made" "$work/older.exe"
     offer="box: Your editor $(winpath "$made") was made by version 0.9.0 of this program; this is version"
-    shown=$(drive "$(winpath "$editor")" no)
-    echo "$shown" | sed 's/^/  declined: /'
+    drive "declined" "$(winpath "$editor")" no
     check "the older editor is offered to be made again" contains "$shown" "$offer"
     check "No starts it as it is" contains "$shown" "editor window: Panzer General Save Editor - Vorlitane"
     check "... unchanged" cmp "$made" "$work/older.exe"
-    shown=$(drive "$(winpath "$editor")" yes ok)
-    echo "$shown" | sed 's/^/  accepted: /'
+    drive "accepted" "$(winpath "$editor")" yes ok
     check "Yes makes it again" contains "$shown" "$made_box"
     check "... and starts it" contains "$shown" "editor window: Panzer General Save Editor - Vorlitane"
     check "it is what make-editor makes from the same files" cmp "$made" "$work/fresh.exe"
     check "no temporary file is left" test -z "$(find "$download" -name '.vorlitane-*')"
-    shown=$(drive "$(winpath "$editor")")
+    drive "next start" "$(winpath "$editor")"
     check "the next start asks nothing" test "$shown" = $'ended\neditor window: Panzer General Save Editor - Vorlitane'
     ;;
 *)

@@ -3,9 +3,11 @@
 // let go would not show within one process.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -139,12 +141,35 @@ TEST_F(folderLockTest, aHeldLockIsBusyAfterTheWaitAndTakenOnceItsHolderLetsGo) {
     EXPECT_GE(waited, 250ms);
     EXPECT_LT(waited, 5s);
 
-    // Let go while this one waits: it gets the lock.
+    // Let go while this one waits: the holder is told to let go only once
+    // this one has waited a while and is still waiting; it gets the lock soon
+    // after, not at the end of its wait.
+    std::atomic<bool> waiting = false;
+    std::atomic<bool> returned = false;
+    std::chrono::steady_clock::duration waitedForRelease{};
+    std::optional<result<fileHandle>> taken;
+    std::thread waiter([&] {
+        const auto start = std::chrono::steady_clock::now();
+        waiting = true;
+        taken = files_.lockFolder(saves_.path(), 20s);
+        waitedForRelease = std::chrono::steady_clock::now() - start;
+        returned = true;
+    });
+    while (!waiting) {
+        std::this_thread::sleep_for(1ms);
+    }
+    std::this_thread::sleep_for(300ms);
+    const bool stillWaiting = !returned;
+    const auto releasedAt = std::chrono::steady_clock::now();
     create(signals_.at("release"));
-    auto taken = files_.lockFolder(saves_.path(), 20s);
-    ASSERT_TRUE(taken.ok()) << taken.err().text();
+    waiter.join();
+    const auto afterRelease = std::chrono::steady_clock::now() - releasedAt;
+    ASSERT_TRUE(taken.has_value() && taken->ok()) << (taken && !taken->ok() ? taken->err().text() : "");
+    EXPECT_TRUE(stillWaiting) << "the lock was taken while its holder held it";
+    EXPECT_GE(waitedForRelease, 250ms);
+    EXPECT_LT(afterRelease, 5s) << "the wait went on after the holder let go";
     EXPECT_TRUE(waitFor(signals_.at("released")));  // it lets go, then says so
-    EXPECT_TRUE(files_.close(*taken).ok());
+    EXPECT_TRUE(files_.close(**taken).ok());
     create(signals_.at("exit"));
     EXPECT_EQ(holder.exitStatus(), 0);
 }

@@ -7,8 +7,10 @@
 # from a made one; that editor, driven through Browse and an edit under wine,
 # accepts the player's saves and refuels with the player's values; the
 # downloaded editor is left unchanged; every kind of bad input ends in a clear
-# error that writes nothing. The Linux archive: a statically linked pgsave
-# that runs and edits with --game-data; the native checks run with it.
+# error that writes nothing; the zip's own editor, started once under wine
+# inside the game's folder, makes at its first start the editor make-editor
+# makes. The Linux archive: a statically linked pgsave that runs and edits
+# with --game-data; the native checks run with it.
 #
 #   tests/release/made_editor_test.sh <package.zip>
 # The Linux archive is read from beside the zip. Needs the native and windows
@@ -36,8 +38,9 @@ check() {  # check DESCRIPTION COMMAND...: passes when the command succeeds
 }
 contains() { grep -qF -- "$2" <<<"$1"; }
 # Windows programs under wine, headless, in the windows build's prefix; a
-# path in $work becomes Z:\... . Every run is bounded.
-wine_run() { (cd "$windows" && timeout 180 "$root/tools/wine-run.sh" "$@" </dev/null 2>/dev/null); }
+# path in $work becomes Z:\... . Every run is bounded. Their error output
+# goes to the test's output, wine-run.sh's word of a second try with it.
+wine_run() { (cd "$windows" && timeout 180 "$root/tools/wine-run.sh" "$@" </dev/null); }
 winpath() { echo "Z:${1//\//\\}"; }
 
 # The packages, as players unpack them.
@@ -94,9 +97,12 @@ check "the Linux pgsave --game-data edits it" \
     test "$edited" = "$work/saves/STANDIN.SV1: Units restored to strength 10 (4 units). Original backup: STANDIN.SV1.bak"
 info=$("$pgsave" --game-data "$work/PANZER" info "$work/saves/GAME.SV1" 2>&1)
 check "the Linux pgsave --game-data reads the player's save" contains "$info" "Scenario 1, turn 4/"
-wine_run "$(winpath "$package/pgsave.exe")" info "$(winpath "$work/saves/GAME.SV1")" >/dev/null
+# Its error output, but for wine's own lines of a second try.
+info=$(wine_run "$(winpath "$package/pgsave.exe")" info "$(winpath "$work/saves/GAME.SV1")" 2>&1 >/dev/null)
 status=$?
+info=$(tr -d '\r' <<<"$info" | grep -v '^wine')
 check "pgsave.exe without --game-data refuses the save under wine with exit status 2" test "$status" -eq 2
+check "... and the same one line" test "$info" = "$no_data"
 info=$(wine_run "$(winpath "$package/pgsave.exe")" --game-data "$(winpath "$work/PANZER")" info \
     "$(winpath "$work/saves/GAME.SV1")")
 check "pgsave.exe --game-data reads the player's save under wine" contains "$info" "Scenario 1, turn 4/"
@@ -132,6 +138,22 @@ check "the downloaded editor says it carries no game data" \
 check "the made editor says it is the editor" test "$(description "$made" "Panzer General Save Editor")" = yes
 check "... and not that it carries no game data" \
     test "$(description "$made" "Panzer General Save Editor (no game data)")" = no
+
+# The zip's own editor, unpacked into a folder inside the game's: its first
+# start finds the game above itself, makes the player's editor beside itself
+# and starts it; that editor is the one make-editor made.
+unpacked=$work/PANZER/EDITOR
+mkdir -p "$unpacked" && cp "$template" "$unpacked/vorlitane.exe"
+shown=$(wine_run tests/first_run/drive_first_run.exe "$(winpath "$unpacked/vorlitane.exe")" yes ok | tr -d '\r')
+status=$?
+echo "$shown" | sed 's/^/  first run: /'
+check "the zip's editor runs its first run to the end (exit status $status)" test "$status" -eq 0
+check "... offers the game's folder above it" \
+    contains "$shown" "box: Found the game's files in $(winpath "$work/PANZER/DAT"). Make your editor from them?"
+check "... and starts the editor it made" contains "$shown" "editor window: Panzer General Save Editor - Vorlitane"
+check "the first run made the editor make-editor makes" cmp -s "$unpacked/Panzer General Save Editor.exe" "$made"
+check "... and left the zip's editor as it was" cmp -s "$unpacked/vorlitane.exe" "$template"
+rm -rf "$unpacked"
 
 # A made editor made again with other files, and one made from the stand-in
 # data folder, which says so.

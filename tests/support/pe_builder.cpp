@@ -15,8 +15,7 @@ namespace {
 
 constexpr std::size_t peHeader = 0x40;
 constexpr std::size_t optionalHeader = peHeader + 24;
-constexpr std::size_t optionalHeaderSize = 240;  // PE32+ with 16 data directories
-constexpr std::size_t sectionTable = optionalHeader + optionalHeaderSize;
+constexpr std::size_t directoryCount = 16;
 constexpr std::size_t fileAlignment = 0x200;
 constexpr std::uint32_t sectionAlignment = 0x1000;
 constexpr std::uint16_t english = 0x409;
@@ -75,7 +74,16 @@ std::vector<std::uint8_t> textValue(std::string_view text) {
 
 }  // namespace
 
-builtPe buildPe(std::span<const peResource> resources) {
+builtPe buildPe(std::span<const peResource> resources, peFormat format) {
+    const bool wide = format == peFormat::pe32Plus;
+    // The fields up to the stack sizes lie alike in both; from there PE32+
+    // has 8-byte sizes where PE32 has 4-byte ones.
+    const std::size_t sizeField = wide ? 8 : 4;
+    const std::size_t directoryCountAt = optionalHeader + 72 + 4 * sizeField + 4;
+    const std::size_t directories = directoryCountAt + 4;
+    const std::size_t optionalHeaderSize = directories + 8 * directoryCount - optionalHeader;
+    const std::size_t sectionTable = optionalHeader + optionalHeaderSize;
+
     // The tree: the root, one directory of ids per type, one language
     // directory per resource, then the data entries and the data.
     std::map<std::uint16_t, std::map<std::uint16_t, std::size_t>> byType;  // type -> id -> index
@@ -83,6 +91,8 @@ builtPe buildPe(std::span<const peResource> resources) {
         byType[resources[i].type][resources[i].id] = i;
     }
     builtPe built;
+    built.directoryCount = directoryCountAt;
+    built.resourceDirectory = directories + 2 * 8;
     built.languageDirectories.resize(resources.size());
     built.dataEntries.resize(resources.size());
     std::size_t next = 16 + 8 * byType.size();
@@ -117,15 +127,20 @@ builtPe buildPe(std::span<const peResource> resources) {
     file[0] = 'M';
     file[1] = 'Z';
     put32(file, 0x3C, peHeader);
-    put32(file, peHeader, 0x00004550);  // "PE\0\0"
-    put16(file, peHeader + 4, 0x8664);  // x86-64
-    put16(file, peHeader + 6, 1);       // one section
-    put16(file, peHeader + 20, optionalHeaderSize);
-    put16(file, peHeader + 22, 0x0022);  // an executable image, large-address aware
+    put32(file, peHeader, 0x00004550);                 // "PE\0\0"
+    put16(file, peHeader + 4, wide ? 0x8664 : 0x14C);  // x86-64 or i386
+    put16(file, peHeader + 6, 1);                      // one section
+    put16(file, peHeader + 20, static_cast<std::uint32_t>(optionalHeaderSize));
+    // An executable image, large-address aware or 32-bit.
+    put16(file, peHeader + 22, wide ? 0x0022 : 0x0102);
 
-    put16(file, optionalHeader, 0x20B);  // PE32+
-    put32(file, optionalHeader + 24, 0x40000000);
-    put32(file, optionalHeader + 28, 0x1);  // image base 0x140000000
+    put16(file, optionalHeader, wide ? 0x20B : 0x10B);
+    if (wide) {
+        put32(file, optionalHeader + 24, 0x40000000);
+        put32(file, optionalHeader + 28, 0x1);  // image base 0x140000000
+    } else {
+        put32(file, optionalHeader + 28, 0x400000);  // image base; no data base (24) without data
+    }
     put32(file, optionalHeader + 32, sectionAlignment);
     put32(file, optionalHeader + 36, fileAlignment);
     put16(file, optionalHeader + 40, 6);  // operating system and subsystem versions
@@ -134,14 +149,15 @@ builtPe buildPe(std::span<const peResource> resources) {
           static_cast<std::uint32_t>(built.sectionRva + alignedUp(treeSize, sectionAlignment)));
     put32(file, optionalHeader + 60, static_cast<std::uint32_t>(fileAlignment));
     put16(file, optionalHeader + 68, 2);  // the Windows GUI subsystem
-    put16(file, optionalHeader + 70, 0x8160);
-    put32(file, optionalHeader + 72, 0x100000);  // stack and heap, reserved and committed
-    put32(file, optionalHeader + 80, 0x1000);
-    put32(file, optionalHeader + 88, 0x100000);
-    put32(file, optionalHeader + 96, 0x1000);
-    put32(file, optionalHeader + 108, 16);
-    put32(file, optionalHeader + 112 + 2 * 8, built.sectionRva);  // the resource directory
-    put32(file, optionalHeader + 112 + 2 * 8 + 4, static_cast<std::uint32_t>(treeSize));
+    put16(file, optionalHeader + 70, wide ? 0x8160 : 0x8140);
+    // Stack and heap, reserved and committed.
+    const std::uint32_t sizes[] = {0x100000, 0x1000, 0x100000, 0x1000};
+    for (std::size_t i = 0; i < 4; ++i) {
+        put32(file, optionalHeader + 72 + i * sizeField, sizes[i]);
+    }
+    put32(file, directoryCountAt, directoryCount);
+    put32(file, built.resourceDirectory, built.sectionRva);
+    put32(file, built.resourceDirectory + 4, static_cast<std::uint32_t>(treeSize));
 
     const char name[] = ".rsrc";
     std::copy(name, name + 5, file.begin() + static_cast<std::ptrdiff_t>(sectionTable));
@@ -203,12 +219,13 @@ std::vector<std::uint8_t> versionInformation(std::string_view productName, std::
     return versionNode("VS_VERSION_INFO", fixed, false, {strings, variables});
 }
 
-builtPe buildEditor(std::span<const std::uint8_t> area, std::string_view description, std::uint64_t fileVersion) {
+builtPe buildEditor(std::span<const std::uint8_t> area, std::string_view description, std::uint64_t fileVersion,
+                    peFormat format) {
     const peResource resources[] = {
         {16, 1, versionInformation(editorProductName, description, fileVersion)},
         {10, dataAreaResourceId, std::vector<std::uint8_t>(area.begin(), area.end())},
     };
-    return buildPe(resources);
+    return buildPe(resources, format);
 }
 
 std::vector<std::uint8_t> withPartInArea(const builtPe& editor, hiddenPart part) {
@@ -237,11 +254,11 @@ std::vector<std::uint8_t> withPartInArea(const builtPe& editor, hiddenPart part)
         // Directory offsets count from the tree's start and data entries hold
         // RVAs: the tree works as well from anywhere in the section.
         copyTo(editor.section, editor.dataEntries.back() + 16);
-        put32(file, optionalHeader + 112 + 2 * 8, rvaOf(hidden));
-        put32(file, optionalHeader + 112 + 2 * 8 + 4, static_cast<std::uint32_t>(editor.dataEntries.back() + 16));
+        put32(file, editor.resourceDirectory, rvaOf(hidden));
+        put32(file, editor.resourceDirectory + 4, static_cast<std::uint32_t>(editor.dataEntries.back() + 16));
         break;
     case hiddenPart::peHeaders:
-        copyTo(peHeader, sectionTable + 40 - peHeader);
+        copyTo(peHeader, editor.sectionHeader + 40 - peHeader);
         put32(file, 0x3C, static_cast<std::uint32_t>(hidden));
         break;
     }

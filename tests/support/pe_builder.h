@@ -6,10 +6,14 @@
 #include <string_view>
 #include <vector>
 
-// Small Windows programs (PE32+) made in memory: one ".rsrc" section of
-// resources and no code, enough for the executable reader and make-editor to
-// treat them as the real thing, and for Windows' own version readers.
+// Small Windows programs made in memory: one ".rsrc" section of resources
+// and no code, enough for the executable reader and make-editor to treat them
+// as the real thing, and for Windows' own version readers. 64-bit (PE32+) as
+// the editor is built, or 32-bit (PE32), whose optional header is laid out
+// otherwise.
 namespace vorlitane::testing {
+
+enum class peFormat { pe32, pe32Plus };
 
 struct peResource {
     std::uint16_t type = 0;
@@ -20,8 +24,10 @@ struct peResource {
 // Where the parts of a built file lie, for tests that damage them.
 struct builtPe {
     std::vector<std::uint8_t> bytes;
-    std::size_t sectionHeader = 0;  // the .rsrc section's entry in the section table
-    std::size_t section = 0;        // the file offset of its raw data
+    std::size_t directoryCount = 0;     // the optional header's count of data directories
+    std::size_t resourceDirectory = 0;  // the data directory of the resources: RVA, size
+    std::size_t sectionHeader = 0;      // the .rsrc section's entry in the section table
+    std::size_t section = 0;            // the file offset of its raw data
     std::uint32_t sectionRva = 0;
     // Offsets from `section`, one per resource in the order given: its
     // language directory and its data entry (RVA, size, code page, 0).
@@ -33,7 +39,7 @@ struct builtPe {
 
 // Resources keep the order given within the file; the tree lists types and
 // ids in ascending order, each in language 0x409. The checksum is set.
-builtPe buildPe(std::span<const peResource> resources);
+builtPe buildPe(std::span<const peResource> resources, peFormat format = peFormat::pe32Plus);
 
 // A VS_VERSIONINFO resource naming `productName` with `description`, its
 // fixed part giving `fileVersion` (major, minor, patch, build from the
@@ -43,7 +49,8 @@ std::vector<std::uint8_t> versionInformation(std::string_view productName, std::
 
 // A small editor of ours: version information naming the editor with
 // `description`, and the data area `area` as RCDATA 100.
-builtPe buildEditor(std::span<const std::uint8_t> area, std::string_view description, std::uint64_t fileVersion = 0);
+builtPe buildEditor(std::span<const std::uint8_t> area, std::string_view description, std::uint64_t fileVersion = 0,
+                    peFormat format = peFormat::pe32Plus);
 
 // Parts of an editor that a crafted file can hide in its data area's unused
 // bytes, where the file still opens as an editor but a copy carrying other

@@ -54,23 +54,58 @@ bool waitFor(Test found) {
     return false;
 }
 
-// Types `path` into the file dialog and presses OK once the dialog is ready
-// for it: its folder view is up and its name box holds what was typed. While
-// the dialog is still filling itself it may clear the box, so as long as it
-// stays open after OK, the path is typed again. False when it never took it.
+inline constexpr int folderNameEditId = 1152;  // edt1, the folder picker's name box under wine
+
+// The box a file dialog takes a typed name in: the file dialog's combo box,
+// or the folder picker's edit box; null for any other dialog.
+inline HWND fileNameBox(HWND dialog) {
+    HWND box = GetDlgItem(dialog, fileNameComboId);
+    return box != nullptr ? box : GetDlgItem(dialog, folderNameEditId);
+}
+
+inline BOOL CALLBACK findFolderView(HWND window, LPARAM found) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    if (std::wstring(name) != L"SHELLDLL_DefView") {
+        return TRUE;
+    }
+    *reinterpret_cast<bool*>(found) = true;
+    return FALSE;
+}
+
+// Whether a file dialog shows its folder's view: the Save and Open dialogs
+// hold it at the top, the folder picker inside its browser control.
+inline bool showsFolderView(HWND dialog) {
+    bool found = false;
+    EnumChildWindows(dialog, findFolderView, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// Types `path` into a file dialog or the folder picker and presses OK once
+// the dialog is ready for it: its folder view is up and its name box holds
+// what was typed. While the dialog is still filling itself it may clear the
+// box, so as long as it stays open after OK, the path is typed again. False
+// when it never took it.
 inline bool chooseInFileDialog(HWND dialog, const std::wstring& path) {
     return waitFor([&] {
         if (!IsWindow(dialog)) {
             return true;
         }
-        HWND nameBox = GetDlgItem(dialog, fileNameComboId);
-        if (nameBox == nullptr || !IsWindowEnabled(nameBox) ||
-            FindWindowExW(dialog, nullptr, L"SHELLDLL_DefView", nullptr) == nullptr) {
+        HWND nameBox = fileNameBox(dialog);
+        if (nameBox == nullptr || !IsWindowEnabled(nameBox) || !showsFolderView(dialog)) {
             return false;
         }
-        SendMessageW(nameBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
-        if (textOf(nameBox) != path) {
-            return false;
+        // An empty path takes what the dialog proposes.
+        if (!path.empty()) {
+            SendMessageW(nameBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+            if (textOf(nameBox) != path) {
+                return false;
+            }
+            if (GetDlgCtrlID(nameBox) == folderNameEditId) {
+                // The folder picker takes a typed path only once told of the change.
+                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(folderNameEditId, EN_CHANGE),
+                             reinterpret_cast<LPARAM>(nameBox));
+            }
         }
         // Sent, not posted: it returns once the dialog has handled OK (or
         // after the time-out, should the dialog show a box of its own).

@@ -546,6 +546,9 @@ private:
         return handle;
     }
 
+    // The handle travels as the number Windows gave; turning it back is the
+    // one way to hand it to Windows again.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     static HANDLE handleOf(fileHandle file) { return reinterpret_cast<HANDLE>(file.value); }
 
     std::string pathOf(fileHandle file) const { return openFiles_.nameOf(file); }

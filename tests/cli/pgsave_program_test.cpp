@@ -10,8 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-
-#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>

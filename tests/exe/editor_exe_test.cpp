@@ -186,7 +186,7 @@ TEST(editorExe, refusesWhatIsNoEditorOrCarriesDamagedData) {
          },
          "not a Windows program: no MZ header"},
         {"cut in the middle",
-         [&] { return std::vector<std::uint8_t>(editor.begin(), editor.begin() + editor.size() / 2); },
+         [&] { return std::vector<std::uint8_t>(editor.begin(), editor.begin() + static_cast<std::ptrdiff_t>(editor.size() / 2)); },
          "not a Windows program: a section lies beyond the end of the file"},
         {"cut in its section table", [&] { return std::vector<std::uint8_t>(editor.begin(), editor.begin() + 400); },
          "not a Windows program: the section table is cut short"},
@@ -204,7 +204,7 @@ TEST(editorExe, refusesWhatIsNoEditorOrCarriesDamagedData) {
         {"a data area with changed equipment bytes",
          [&] {
              auto copy = editor;
-             copy[areaStart + 64 + 39 * 48 + 100] ^= 0xFF;
+             copy[areaStart + 64 + std::size_t{39} * 48 + 100] ^= 0xFF;
              return copy;
          },
          "game data area is damaged: the digest of PANZEQUP.EQP does not match the file"},

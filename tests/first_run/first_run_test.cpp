@@ -206,15 +206,16 @@ TEST_F(firstRunTest, asksWhereToSaveWhenTheFolderTakesNoFile) {
                            fileChoice::chosen("C:/Users/Player/Desktop/PG.exe")};
     maker_.failures = {makeEditorFault::output};
     EXPECT_EQ(run(), firstRunEnd::madeAndStarted);
-    EXPECT_EQ(forwardSlashes(screen_.events), forwardSlashes({
-                                                  "ask: Found the game's files in D:/DAT. Make your editor from them?",
-                                                  "save dialog: Panzer General Save Editor.exe",
-                                                  "error: Your editor could not be written there:\n"
-                                                  "C:/Users/Player/Documents/PG.exe: refused by the test",
-                                                  "save dialog: Panzer General Save Editor.exe",
-                                                  "info: " + madeEditorText("C:/Users/Player/Desktop/PG.exe", false),
-                                                  "start: C:/Users/Player/Desktop/PG.exe",
-                                              }));
+    EXPECT_EQ(forwardSlashes(screen_.events),
+              forwardSlashes({
+                  "ask: Found the game's files in D:/DAT. Make your editor from them?",
+                  "save dialog: Panzer General Save Editor.exe",
+                  "error: Your editor could not be written there:\n" +
+                      std::string("C:/Users/Player/Documents/PG.exe: refused by the test"),
+                  "save dialog: Panzer General Save Editor.exe",
+                  "info: " + madeEditorText("C:/Users/Player/Desktop/PG.exe", false),
+                  "start: C:/Users/Player/Desktop/PG.exe",
+              }));
     EXPECT_FALSE(fake_.exists(besideEditor));
     EXPECT_TRUE(fake_.exists("C:/Users/Player/Desktop/PG.exe"));
 }

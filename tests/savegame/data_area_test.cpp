@@ -127,7 +127,7 @@ TEST(dataArea, anAreaWithoutGameDataServesNoFileAndSaysHowToGetThem) {
 // has: its database and 38 scenario definitions of twice the largest size.
 TEST(dataArea, holdsTheGameFilesWithRoomToSpare) {
     const std::vector<std::uint8_t> equipment(21252, 1);
-    const std::vector<std::uint8_t> scenario(2 * 3485, 2);
+    const std::vector<std::uint8_t> scenario(std::size_t{2} * 3485, 2);
     std::vector<namedFile> files{{"PANZEQUP.EQP", equipment}};
     for (int number = 1; number <= 38; ++number) {
         files.push_back(
@@ -166,7 +166,7 @@ TEST_F(dataAreaTest, refusesADamagedAreaSayingWhatIsWrong) {
          "file 2 (PANZEQUP.EQP) lies outside the area"},
         {"file past what is in use", [](auto& a) { putNumber(a, 16, 230); },
          "file 2 (PANZEQUP.EQP) lies outside the area"},
-        {"a name twice", [](auto& a) { std::memcpy(&a[directory + 2 * 48], "PANZEQUP.EQP\0", 13); },
+        {"a name twice", [](auto& a) { std::memcpy(&a[directory + std::size_t{2} * 48], "PANZEQUP.EQP\0", 13); },
          "file 3 (PANZEQUP.EQP) is listed twice"},
         {"equipment changed", [](auto& a) { a[228] ^= 1; }, "the digest of PANZEQUP.EQP does not match the file"},
         {"digest changed", [](auto& a) { a[40] ^= 1; }, "the digest of PANZEQUP.EQP does not match the file"},

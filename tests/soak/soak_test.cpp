@@ -50,7 +50,7 @@ constexpr int editCount = addressSanitizer ? 1400 : 10000;
 constexpr int warmUpEdits = addressSanitizer ? 140 : 700;
 // A leak of even a few dozen bytes per edit would pass this over the ~9300
 // edits after the warm-up; what the allocator keeps for itself stays below it.
-constexpr long memoryTolerance = 512 * 1024;
+constexpr long memoryTolerance = 512L * 1024;
 
 std::size_t openDescriptors() {
     std::size_t count = 0;

@@ -92,7 +92,7 @@ builtPe buildPe(std::span<const peResource> resources, peFormat format) {
     }
     builtPe built;
     built.directoryCount = directoryCountAt;
-    built.resourceDirectory = directories + 2 * 8;
+    built.resourceDirectory = directories + std::size_t{2} * 8;
     built.languageDirectories.resize(resources.size());
     built.dataEntries.resize(resources.size());
     std::size_t next = 16 + 8 * byType.size();
@@ -272,7 +272,7 @@ std::vector<std::uint8_t> smallDataArea(std::size_t capacity, std::uint8_t seed)
         equipment[i] = static_cast<std::uint8_t>(seed + i * 7);
     }
     for (std::size_t i = 0; i < scenario.size(); ++i) {
-        scenario[i] = static_cast<std::uint8_t>(seed * 3 + i);
+        scenario[i] = static_cast<std::uint8_t>(static_cast<std::size_t>(seed) * 3 + i);
     }
     const namedFile files[] = {{"PANZEQUP.EQP", equipment}, {"scenarios/GAME001.SCN", scenario}};
     return *packDataArea(files, dataOrigin::standIn, capacity);

@@ -68,7 +68,7 @@ saveBuilder& saveBuilder::byteAt(std::size_t offset, std::uint8_t value) {
 }
 
 std::vector<std::uint8_t> makeScenarioFile(const scenarioBytes& limits, std::uint32_t variant) {
-    auto bytes = pseudoRandomBytes(limits.size, 0x5CE1u + limits.size + variant * 0x10000u);
+    auto bytes = pseudoRandomBytes(limits.size, 0x5CE1u + limits.size + static_cast<std::size_t>(variant) * 0x10000u);
     if (bytes.size() > 21) {
         bytes[18] = limits.primarySlots;
         bytes[19] = limits.secondarySlots;

@@ -102,7 +102,7 @@ private:
     static LRESULT CALLBACK hookProc(int code, WPARAM wParam, LPARAM lParam);
     static void CALLBACK dialogTimerProc(HWND, UINT, UINT_PTR timer, DWORD);
     void onActivate(HWND window);
-    void answerDialog(HWND dialog);
+    void answerDialog(HWND window);
     HHOOK hook_ = nullptr;
     HWND pendingDialog_ = nullptr;
     HWND answeredDialog_ = nullptr;  // a dialog may be activated again

@@ -9,6 +9,7 @@
 // begins with "-" is refused rather than taken for a file name (write
 // ./-name for such a file).
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -101,16 +102,32 @@ int run(const std::vector<std::string>& arguments) {
     return makeSample(arguments[0], arguments.size() == 2 ? arguments[1] : "");
 }
 
+// A failure to allocate is the one exception left: said, not escaped.
+int fail(const std::exception& failure) {
+    std::fprintf(stderr, "make_sample_save: %s\n", failure.what());
+    return 1;
+}
+
 }  // namespace
 
 #ifdef _WIN32
 int wmain(int argc, wchar_t** argv) {
-    std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i) {
-        arguments.push_back(fromUtf16(std::wstring_view(argv[i])));
+    try {
+        std::vector<std::string> arguments;
+        for (int i = 1; i < argc; ++i) {
+            arguments.push_back(fromUtf16(std::wstring_view(argv[i])));
+        }
+        return run(arguments);
+    } catch (const std::exception& failure) {
+        return fail(failure);
     }
-    return run(arguments);
 }
 #else
-int main(int argc, char** argv) { return run(std::vector<std::string>(argv + 1, argv + argc)); }
+int main(int argc, char** argv) {
+    try {
+        return run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& failure) {
+        return fail(failure);
+    }
+}
 #endif

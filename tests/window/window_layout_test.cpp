@@ -33,7 +33,7 @@ TEST(editButtonsTest, standInTwoColumnsOfFourRows) {
                                         "Heal to Strength 10",    "Give All Units 500 XP",   "Refuel & Rearm All Units",
                                         "Revive Destroyed Units"};
     for (int i = 0; i < 7; ++i) {
-        const controlSpec& button = mainWindowControls[static_cast<std::size_t>(3 + i)];
+        const controlSpec& button = mainWindowControls[3 + static_cast<std::size_t>(i)];
         EXPECT_EQ(button.id, expected[i][0]);
         EXPECT_EQ(button.x, expected[i][1]) << button.id;
         EXPECT_EQ(button.y, expected[i][2]) << button.id;

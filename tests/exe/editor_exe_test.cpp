@@ -187,7 +187,10 @@ TEST(editorExe, refusesWhatIsNoEditorOrCarriesDamagedData) {
          },
          "not a Windows program: no MZ header"},
         {"cut in the middle",
-         [&] { return std::vector<std::uint8_t>(editor.begin(), editor.begin() + static_cast<std::ptrdiff_t>(editor.size() / 2)); },
+         [&] {
+             return std::vector<std::uint8_t>(editor.begin(),
+                                              editor.begin() + static_cast<std::ptrdiff_t>(editor.size() / 2));
+         },
          "not a Windows program: a section lies beyond the end of the file"},
         {"cut in its section table", [&] { return std::vector<std::uint8_t>(editor.begin(), editor.begin() + 400); },
          "not a Windows program: the section table is cut short"},

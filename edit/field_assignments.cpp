@@ -12,24 +12,6 @@ namespace vorlitane {
 
 namespace {
 
-constexpr std::string_view fieldName(assignedField field) {
-    switch (field) {
-    case assignedField::strength:
-        return "strength";
-    case assignedField::experience:
-        return "experience";
-    case assignedField::fuel:
-        return "fuel";
-    case assignedField::ammo:
-        return "ammo";
-    case assignedField::prestige:
-        return "prestige";
-    case assignedField::turn:
-        return "turn";
-    }
-    return "?";
-}
-
 bool isUnitField(assignedField field) { return field != assignedField::prestige && field != assignedField::turn; }
 
 // One checked assignment: the bytes it writes.
@@ -125,6 +107,24 @@ std::int64_t experienceAt(std::span<const std::uint8_t> bytes, std::size_t recor
 }
 
 }  // namespace
+
+std::string_view fieldName(assignedField field) {
+    switch (field) {
+    case assignedField::strength:
+        return "strength";
+    case assignedField::experience:
+        return "experience";
+    case assignedField::fuel:
+        return "fuel";
+    case assignedField::ammo:
+        return "ammo";
+    case assignedField::prestige:
+        return "prestige";
+    case assignedField::turn:
+        return "turn";
+    }
+    return "?";
+}
 
 result<editedSave> assignFields(std::span<const std::uint8_t> save, std::span<const fieldAssignment> assignments,
                                 gameData& data) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "base/result.h"
 #include "edit/edit_actions.h"
@@ -14,6 +15,9 @@
 namespace vorlitane {
 
 enum class assignedField { strength, experience, fuel, ammo, prestige, turn };
+
+// The field as the player writes it: "strength", "prestige"...
+std::string_view fieldName(assignedField field);
 
 struct fieldAssignment {
     std::string text;                  // as the player wrote it, for messages

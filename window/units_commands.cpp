@@ -29,24 +29,6 @@ std::string printableEquipment(std::string name) {
     return name;
 }
 
-std::string_view fieldName(assignedField field) {
-    switch (field) {
-    case assignedField::strength:
-        return "strength";
-    case assignedField::experience:
-        return "experience";
-    case assignedField::fuel:
-        return "fuel";
-    case assignedField::ammo:
-        return "ammo";
-    case assignedField::prestige:
-        return "prestige";
-    case assignedField::turn:
-        return "turn";
-    }
-    return "?";
-}
-
 std::string lowerCase(std::string_view text) {
     std::string lower(text);
     for (char& c : lower) {

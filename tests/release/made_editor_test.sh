@@ -89,7 +89,9 @@ no_data="pgsave: this pgsave carries no game data; give --game-data FOLDER with 
 info=$("$pgsave" info "$work/saves/GAME.SV1" 2>&1)
 status=$?
 check "the Linux pgsave without --game-data refuses a save with exit status 2" test "$status" -eq 2
-check "... and one line that names --game-data" test "$info" = "$no_data"
+check "... with one line that names --game-data" test "$(head -n 1 <<<"$info")" = "$no_data"
+check "... and one that says where it looked beside the save" \
+    test "$(tail -n +2 <<<"$info")" = "pgsave: $work/saves/GAME.SV1: no game files beside it: looked in $work/saves, $work and $(dirname "$work"), and in the DAT folder of each (any letter case)"
 info=$("$pgsave" --game-data "$root/data" info "$work/saves/STANDIN.SV1" 2>&1)
 check "the Linux pgsave --game-data reads a save with the stand-in data folder" contains "$info" "Scenario 1, turn 4/"
 edited=$("$pgsave" --game-data "$root/data" heal-10 "$work/saves/STANDIN.SV1" 2>&1)
@@ -102,7 +104,8 @@ info=$(wine_run "$(winpath "$package/pgsave.exe")" info "$(winpath "$work/saves/
 status=$?
 info=$(tr -d '\r' <<<"$info" | grep -v '^wine')
 check "pgsave.exe without --game-data refuses the save under wine with exit status 2" test "$status" -eq 2
-check "... and the same one line" test "$info" = "$no_data"
+check "... and the same first line" test "$(head -n 1 <<<"$info")" = "$no_data"
+check "... and says where it looked" contains "$info" "no game files beside it: looked in"
 info=$(wine_run "$(winpath "$package/pgsave.exe")" --game-data "$(winpath "$work/PANZER")" info \
     "$(winpath "$work/saves/GAME.SV1")")
 check "pgsave.exe --game-data reads the player's save under wine" contains "$info" "Scenario 1, turn 4/"

@@ -196,13 +196,13 @@ void createListColumns() {
     ListView_SetExtendedListViewStyle(state.list, LVS_EX_FULLROWSELECT);
     for (std::size_t column = 0; column < unitColumnCount; ++column) {
         std::wstring title = wide(unitColumnTitles[column]);
-        LVCOLUMNW spec{};
-        spec.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
-        spec.fmt = rightAligned[column] ? LVCFMT_RIGHT : LVCFMT_LEFT;
-        spec.cx = columnWidths[column];
-        spec.pszText = title.data();
-        spec.iSubItem = static_cast<int>(column);
-        SendMessageW(state.list, LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&spec));
+        LVCOLUMNW heading{};
+        heading.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
+        heading.fmt = rightAligned[column] ? LVCFMT_RIGHT : LVCFMT_LEFT;
+        heading.cx = columnWidths[column];
+        heading.pszText = title.data();
+        heading.iSubItem = static_cast<int>(column);
+        SendMessageW(state.list, LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&heading));
     }
 }
 
@@ -236,9 +236,9 @@ void onCreate(HWND window) {
         case unitsControlKind::button:
             break;
         }
-        const controlSpec spec{className,   control.text, style,      place.x,          place.y,
-                               place.width, place.height, control.id, controlRole::none};
-        HWND handle = addControl(window, font, spec);
+        const controlSpec described{className,   control.text, style,      place.x,          place.y,
+                                    place.width, place.height, control.id, controlRole::none};
+        HWND handle = addControl(window, font, described);
         state.controls[i] = handle;
         if (control.kind == unitsControlKind::list) {
             state.list = handle;

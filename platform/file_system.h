@@ -149,6 +149,18 @@ public:
     virtual result<void> flushFolder(const std::string& folder) = 0;
     // The names in `folder` ("." and ".." left out), in no particular order.
     virtual result<std::vector<folderEntry>> listFolder(const std::string& folder) = 0;
+
+protected:
+    // readFileUpTo for a file system whose own way of reading is readFileInto.
+    result<fileContents> readIntoNewBuffer(const std::string& path, std::uint64_t largest) {
+        fileContents contents;
+        auto info = readFileInto(path, largest, contents.bytes);
+        if (!info) {
+            return std::move(info).err();
+        }
+        contents.info = *info;
+        return contents;
+    }
 };
 
 // The real file system of the platform the program runs on.

@@ -157,13 +157,7 @@ int syncToDisk(int descriptor) {
 class posixFileSystem final : public fileSystem {
 public:
     result<fileContents> readFileUpTo(const std::string& path, std::uint64_t largest) override {
-        fileContents contents;
-        auto info = readFileInto(path, largest, contents.bytes);
-        if (!info) {
-            return std::move(info).err();
-        }
-        contents.info = *info;
-        return contents;
+        return readIntoNewBuffer(path, largest);
     }
 
     result<fileInfo> readFileInto(const std::string& path, std::uint64_t largest,

@@ -41,9 +41,7 @@ protected:
         auto files = testing::makeGameFiles(limits);
         auto equipment = testing::makeEquipmentFile();
         for (const auto& [type, name] : names) {
-            const std::size_t record = 2 + std::size_t{type} * equipmentRecordSize;
-            std::copy(name.begin(), name.end(), equipment.begin() + static_cast<std::ptrdiff_t>(record));
-            equipment[record + name.size()] = 0;
+            testing::nameEquipment(equipment, type, name);
         }
         files.put("PANZEQUP.EQP", std::move(equipment));
         return files;

@@ -47,9 +47,7 @@ protected:
                                          {flak, "88mm FlaK 36"},
                                          {artillery, "Wespe"},
                                          {truck, "Opel\x1b[31m"}}) {
-            const std::size_t record = 2 + std::size_t{type} * equipmentRecordSize;
-            std::copy(name.begin(), name.end(), equipment.begin() + static_cast<std::ptrdiff_t>(record));
-            equipment[record + name.size()] = 0;
+            testing::nameEquipment(equipment, type, name);
         }
         files.put("PANZEQUP.EQP", std::move(equipment));
         return files;

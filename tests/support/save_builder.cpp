@@ -1,5 +1,6 @@
 #include "support/save_builder.h"
 
+#include <algorithm>
 #include <string>
 
 namespace vorlitane::testing {
@@ -76,6 +77,12 @@ std::vector<std::uint8_t> makeScenarioFile(const scenarioBytes& limits, std::uin
         bytes[21] = limits.turnLimit;
     }
     return bytes;
+}
+
+void nameEquipment(std::vector<std::uint8_t>& equipment, std::size_t type, std::string_view name) {
+    const auto record = equipment.begin() + static_cast<std::ptrdiff_t>(2 + type * equipmentRecordSize);
+    std::fill_n(record, equipmentNameSize, std::uint8_t{0});
+    std::copy(name.begin(), name.end(), record);
 }
 
 std::vector<std::uint8_t> makeEquipmentFile() {

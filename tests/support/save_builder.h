@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "savegame/file_set.h"
@@ -63,6 +64,8 @@ std::vector<std::uint8_t> makeScenarioFile(const scenarioBytes& limits, std::uin
 // A 21252-byte database; type t has full fuel (t * 7) % 90 except that types
 // divisible by 5 have fuel 0, and full ammunition (t % 17) + 1.
 std::vector<std::uint8_t> makeEquipmentFile();
+// Gives type `type` of an equipment file the name `name`, NUL-padded.
+void nameEquipment(std::vector<std::uint8_t>& equipment, std::size_t type, std::string_view name);
 // All 38 scenarios with `limits`, each with a filling of its own (a file served
 // under another number is seen), and the equipment file above.
 memoryFileSet makeGameFiles(const scenarioBytes& limits = {});

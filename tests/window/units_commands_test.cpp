@@ -77,9 +77,7 @@ memoryFileSet namedGameFiles() {
                                                  {4, "Sd.Kfz.\xE4\x1B"}, {7, std::string("Tiger\0I", 7)},
                                                  {9, "Opel Blitz"},      {11, "Bf109e"}};
     for (const auto& [type, name] : names) {
-        const std::size_t record = 2 + static_cast<std::size_t>(type) * 50;
-        std::fill_n(equipment.begin() + static_cast<std::ptrdiff_t>(record), equipmentNameSize, std::uint8_t{0});
-        std::copy(name.begin(), name.end(), equipment.begin() + static_cast<std::ptrdiff_t>(record));
+        testing::nameEquipment(equipment, static_cast<std::size_t>(type), name);
     }
     files.put("PANZEQUP.EQP", std::move(equipment));
     return files;

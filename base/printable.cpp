@@ -82,4 +82,14 @@ std::string printableName(std::string_view text) {
     return out;
 }
 
+std::string plainAscii(std::string text) {
+    for (char& c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte > 0x7E) {
+            c = '?';
+        }
+    }
+    return text;
+}
+
 }  // namespace vorlitane

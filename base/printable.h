@@ -14,6 +14,11 @@ namespace vorlitane {
 // backslashes included: they separate the folders of a Windows path.
 std::string printableName(std::string_view text);
 
+// `text` with every byte outside printable ASCII as '?': the game's names are
+// plain ASCII, so a table shows them as they stand and nothing else as more
+// than one column.
+std::string plainAscii(std::string text);
+
 // The length of the well-formed UTF-8 sequence at the start of `text` (which
 // is not empty) and the code point it holds; 0 when it is none: a stray or
 // invalid byte, a sequence cut short, an overlong form, a surrogate, or a

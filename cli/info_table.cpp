@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "base/printable.h"
 #include "savegame/save_layout.h"
 
 namespace vorlitane {
@@ -21,19 +22,7 @@ std::string leftAligned(std::string text, std::size_t width) {
 
 std::string number(std::int64_t value, std::size_t width) { return rightAligned(std::to_string(value), width); }
 
-// Names are plain ASCII in the game's files; anything else must not reach a
-// terminal as control bytes or broken UTF-8.
-std::string printable(std::string name) {
-    for (char& c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte > 0x7E) {
-            c = '?';
-        }
-    }
-    return name;
-}
-
-std::string typeName(std::int64_t type, const gameData& data) { return printable(data.equipmentName(type)); }
+std::string typeName(std::int64_t type, const gameData& data) { return plainAscii(data.equipmentName(type)); }
 
 }  // namespace
 

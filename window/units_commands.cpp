@@ -17,28 +17,6 @@ namespace vorlitane {
 
 namespace {
 
-// Names are plain ASCII in the game's files; anything else shows as '?', as
-// in `pgsave info`.
-std::string printableEquipment(std::string name) {
-    for (char& c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte > 0x7E) {
-            c = '?';
-        }
-    }
-    return name;
-}
-
-std::string lowerCase(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower;
-}
-
 // A whole number of at most nine digits, or "full" (none) where the field
 // takes it.
 result<std::optional<std::int64_t>> parseValue(std::string_view typed, assignedField field, std::int64_t turnLimit) {
@@ -47,7 +25,7 @@ result<std::optional<std::int64_t>> parseValue(std::string_view typed, assignedF
     if (text.empty()) {
         return error("type a value for " + std::string(fieldName(field)) + ": " + accepted);
     }
-    if ((field == assignedField::fuel || field == assignedField::ammo) && lowerCase(text) == "full") {
+    if ((field == assignedField::fuel || field == assignedField::ammo) && upperCaseAscii(text) == "FULL") {
         return std::optional<std::int64_t>{};
     }
     if (text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
@@ -134,7 +112,7 @@ std::vector<unitRow> unitRows(const validatedSave& save, std::span<const std::ui
         unitRow row;
         row.slot = listed.slot;
         row.cells = {std::to_string(listed.slot),
-                     printableEquipment(data.equipmentName(listed.typeID)),
+                     plainAscii(data.equipmentName(listed.typeID)),
                      std::to_string(listed.typeID),
                      std::to_string(listed.strength),
                      std::to_string(listed.experience),
@@ -142,7 +120,7 @@ std::vector<unitRow> unitRows(const validatedSave& save, std::span<const std::ui
                      std::to_string(record[layout::ammunitionByte]),
                      listed.transportID == 0 ? std::string("-")
                                              : std::to_string(listed.transportID) + " " +
-                                                   printableEquipment(data.equipmentName(listed.transportID)),
+                                                   plainAscii(data.equipmentName(listed.transportID)),
                      listed.strength == 0 ? "destroyed" : "active"};
         rows.push_back(std::move(row));
     }

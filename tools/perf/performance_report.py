@@ -179,19 +179,19 @@ def read_search(path):
     return found if found["times"] else None
 
 
-UNITS_LINE = re.compile(r"^([a-z_]+) ([\d.]+)(?: ([\d.]+) ([\d.]+))? cpu ([\d.]+)\s*$")
+UNITS_LINE = re.compile(r"^([A-Za-z][\w -]*?):? +([\d.]+)(?: +([\d.]+) +([\d.]+))? +cpu:? +([\d.]+)\s*$")
 
 
 def read_units(path):
     """The output of tools/perf/units_window_timer, in microseconds, in its order: name -> {"median" (or the one
     time), "fastest", "slowest" (None for a single time), "cpu"}. Any line "<name> <us> cpu <us>" or
-    "<name> <median> <fastest> <slowest> cpu <us>" is a figure, so that a new measure of the timer shows up without
-    a change here."""
+    "<name> <median> <fastest> <slowest> cpu <us>" is a figure, its name words joined by "_", so that a new measure
+    of the timer shows up without a change here."""
     found = {}
     with open(path) as f:
         for line in f:
             if m := UNITS_LINE.match(line.strip()):
-                found[m.group(1)] = {"median": float(m.group(2)),
+                found["_".join(re.split(r"[\s_-]+", m.group(1).lower()))] = {"median": float(m.group(2)),
                                      "fastest": float(m.group(3)) if m.group(3) else None,
                                      "slowest": float(m.group(4)) if m.group(4) else None,
                                      "cpu": float(m.group(5))}

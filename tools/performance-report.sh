@@ -142,14 +142,19 @@ measure_startup() {
     }
     report_args+=(--load-before "$(cut -d' ' -f1-3 /proc/loadavg)")
     # From inside the release folder, so that wine uses that folder's prefix.
+    # The timer's errors go into the report too: a failed start is named there.
     if (cd "$release" && "$OLDPWD/tools/wine-run.sh" tools/perf/window_timer.exe "$runs" \
         "$(windows_path performance-report/vorlitane.exe)" Vorlitane_PanzerGeneral_Editor_Class \
         "$(windows_path tools/perf/minimal_window.exe)" Vorlitane_Minimal_Window_Class) \
-        >"$work/startup.txt" && phases >"$work/phases.txt"; then
+        >"$work/startup.txt" 2>"$work/startup-errors.txt" && phases >"$work/phases.txt"; then
         report_args+=(--startup "$work/startup.txt" --phases "$work/phases.txt")
         report_args+=(--load-after "$(cut -d' ' -f1-3 /proc/loadavg)")
+        cat "$work/startup-errors.txt" >&2
     else
-        report_args+=(--note "The start-up timing failed under wine; see the output of tools/performance-report.sh.")
+        cat "$work/startup-errors.txt" >&2
+        local why
+        why=$(grep -m 1 . "$work/startup-errors.txt" || echo "see the output of tools/performance-report.sh")
+        report_args+=(--note "The start-up timing failed under wine: $why")
     fi
 }
 

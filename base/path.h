@@ -1,5 +1,8 @@
 #pragma once
 
+// Path and text helpers that hold on every platform: the last element, the
+// folder, joining, Windows' drive-relative paths, trimming and ASCII case.
+
 #include <string>
 #include <string_view>
 

@@ -19,7 +19,7 @@ struct fileChoice {
 
     outcome result = outcome::cancelled;
     std::string path;               // when chosen
-    std::uint32_t dialogError = 0;  // when failed: the dialog's extended error code
+    std::uint32_t dialogError = 0;  // when failed: the dialog's extended error code, or a COM or system error code
 
     static fileChoice chosen(std::string path) { return {outcome::chosen, std::move(path), 0}; }
     static fileChoice cancelled() { return {}; }

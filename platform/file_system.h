@@ -1,5 +1,10 @@
 #pragma once
 
+// The one file-system interface every read and write of the program goes
+// through (fileSystem), with what it hands back: open files, their identity
+// and information, folder entries. The POSIX and Win32 implementations sit
+// beside it; tests swap in one that fails or "crashes" at any step.
+
 #include <chrono>
 #include <cstdint>
 #include <span>

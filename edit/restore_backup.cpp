@@ -54,6 +54,11 @@ result<restoreResult> restoreBackup(const std::string& path, fileSystem& files, 
     }
 
     auto current = files.readFileAndInfo(savePath);
+    if (current) {
+        if (auto refused = refuseBackupThatIsTheSave(savePath + backupSuffix, backup->info, current->info); !refused) {
+            return std::move(refused).err();
+        }
+    }
     // Both images leave with the result once nothing needs them any more.
     const auto finish = [&](restoreOutcome outcome, bool written) {
         return restoreResult{outcome, savePath, current ? std::move(current->bytes) : std::vector<std::uint8_t>{},

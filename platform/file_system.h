@@ -26,6 +26,12 @@ struct fileIdentity {
     friend bool operator==(const fileIdentity&, const fileIdentity&) = default;
 };
 
+// Whether two identities are one file. A file system that gives no index (0)
+// tells nothing: its files are never taken for one another.
+inline bool sameFile(const fileIdentity& first, const fileIdentity& second) {
+    return first.index != 0 && first == second;
+}
+
 struct fileInfo {
     // POSIX permission bits (and type bits where the platform has them). On
     // Windows the read-only attribute shows as a missing owner-write bit.

@@ -126,6 +126,12 @@ public:
     // The path of the file that `path` names once symbolic links are followed;
     // `path` itself, unchanged, when it names no link.
     virtual result<std::string> followLinks(const std::string& path) = 0;
+    // The absolute path of the file or folder that `path` names, with every
+    // link, "." and ".." and doubled separator resolved: where it really
+    // lies. notSupported from a file system that cannot tell.
+    virtual result<std::string> realPath(const std::string& path) {
+        return error("resolve " + path + ": not supported here", errorCode::notSupported);
+    }
     // Keeps other editors of this program out of `folder` until the handle is
     // closed. While another holds it, waits up to `wait` for it, then fails
     // with errorCode::busy. notSupported only where the file system has no

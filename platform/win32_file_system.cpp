@@ -168,6 +168,31 @@ result<std::string> asTheSystemReadsIt(const std::string& path) {
     return path;
 }
 
+// The path of the file or folder that `path` opens, every link and junction
+// on the way resolved, as the system names it.
+result<std::string> finalPath(const std::string& path, std::string_view operation) {
+    const HANDLE file = openForInformation(path);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD number = GetLastError();
+        return systemError(operation, path, number);
+    }
+    handleOwner owner(file);
+    std::wstring target(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(file, target.data(), static_cast<DWORD>(target.size()),
+                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) {
+            const DWORD number = GetLastError();
+            return systemError(operation, path, number);
+        }
+        if (length < target.size()) {
+            target.resize(length);
+            return fromUtf16(std::wstring_view(withoutLongPathPrefix(std::move(target))));
+        }
+        target.resize(length);
+    }
+}
+
 class win32FileSystem final : public fileSystem {
 public:
     result<fileContents> readFileUpTo(const std::string& path, std::uint64_t largest) override {
@@ -289,27 +314,10 @@ public:
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
             return asTheSystemReadsIt(path);
         }
-        const HANDLE file = openForInformation(path);
-        if (file == INVALID_HANDLE_VALUE) {
-            const DWORD number = GetLastError();
-            return systemError("follow link", path, number);
-        }
-        handleOwner owner(file);
-        std::wstring target(MAX_PATH, L'\0');
-        for (;;) {
-            const DWORD length = GetFinalPathNameByHandleW(file, target.data(), static_cast<DWORD>(target.size()),
-                                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-            if (length == 0) {
-                const DWORD number = GetLastError();
-                return systemError("follow link", path, number);
-            }
-            if (length < target.size()) {
-                target.resize(length);
-                return fromUtf16(std::wstring_view(withoutLongPathPrefix(std::move(target))));
-            }
-            target.resize(length);
-        }
+        return finalPath(path, "follow link");
     }
+
+    result<std::string> realPath(const std::string& path) override { return finalPath(path, "resolve"); }
 
     // A named mutex per folder, named after the folder's identity so that
     // every spelling of its path meets the same one. Another process's lock

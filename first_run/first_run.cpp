@@ -231,7 +231,7 @@ private:
             screen_.infoBox(cancelledText(step, leftBehind_));
             return firstRunEnd::cancelled;
         }
-        screen_.errorBox(fileSelectionFailedText(choice.dialogError) + leftBehindNote() +
+        screen_.errorBox(fileSelectionFailedText(choice.failure) + leftBehindNote() +
                          std::string(commandAlternativeText));
         return firstRunEnd::failed;
     }

@@ -381,8 +381,12 @@ TEST_F(firstRunTest, aDialogThatFailsEndsTheRunWithTheCommand) {
         std::deque<fileChoice> editorFiles;
     };
     const std::vector<failure> failures{
-        {"folder picker", false, true, {fileChoice::failed(0x80004005u)}, {}},
-        {"Save dialog", true, false, {}, {fileChoice::failed(0x3002u)}},
+        {"folder picker",
+         false,
+         true,
+         {fileChoice::failed({windowsError::kind::hresult, 0x80004005u, "Unspecified error"})},
+         {}},
+        {"Save dialog", true, false, {}, {fileChoice::failed(windowsError::commonDialog(0x3002u))}},
     };
     for (const failure& failed : failures) {
         fakeFileSystem fake;
@@ -402,9 +406,9 @@ TEST_F(firstRunTest, aDialogThatFailsEndsTheRunWithTheCommand) {
         fakeMaker maker;
         EXPECT_EQ(runFirstRun(screen, editorPath, playerFolders, drives, files, maker.maker()), firstRunEnd::failed)
             << failed.what;
-        const std::uint32_t code =
-            failed.folders.empty() ? failed.editorFiles.front().dialogError : failed.folders.front().dialogError;
-        EXPECT_EQ(screen.events.back(), "error: " + fileSelectionFailedText(code) +
+        const windowsError& why =
+            failed.folders.empty() ? failed.editorFiles.front().failure : failed.folders.front().failure;
+        EXPECT_EQ(screen.events.back(), "error: " + fileSelectionFailedText(why) +
                                             "\n\nA command prompt in this folder makes it too:\npgsave make-editor "
                                             "D:\\ \"Panzer General Save Editor.exe\"")
             << failed.what;

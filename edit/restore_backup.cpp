@@ -23,8 +23,8 @@ std::optional<std::string> playSinceBackup(std::span<const std::uint8_t> save, s
         return "the save is no longer comparable with its backup (" + list.err().text() + ")";
     }
     // The turn alone is a field the editor sets too (set turn=, Set Turn,
-    // the reset); the game moving on also moves units, the weather and the
-    // rest of what no edit writes.
+    // the reset); the game moving on also writes what no edit writes, such
+    // as where the units stand.
     if (list->otherBytes == 0) {
         return std::nullopt;
     }

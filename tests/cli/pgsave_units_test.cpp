@@ -408,7 +408,8 @@ TEST_F(pgsaveUnitsTest, setTakesItsFirstOperandAsTheSaveWhateverItsName) {
     EXPECT_EQ(folder_.read("GAME.SV1"), original_.bytes());
 }
 
-// The game went on after an edit: a later turn, bytes that no edit writes.
+// The game went on after an edit: bytes that no edit writes, with or
+// without a later turn.
 // Restore says what it would throw away and puts the backup back only with
 // --force; its dry run counts those bytes as diff does.
 TEST_F(pgsaveUnitsTest, restoreThrowsAwayPlayOnlyWithForce) {

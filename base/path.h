@@ -16,6 +16,12 @@ std::string_view lastPathElement(std::string_view path);
 // backslash is an ordinary character in a POSIX file name.
 std::string folderOf(std::string_view path);
 
+// `path` without doubled separators, "." steps and a separator at its end,
+// told from the name alone: "X//Y/./" is "X/Y". A root stays one ("/",
+// "C:\\"), and so do the two separators that open a share ("\\\\server"); ".."
+// steps stay, as only the file system knows where they lead.
+std::string withoutEmptySteps(std::string_view path);
+
 // `path` inside `folder`, joined with the platform's separator.
 std::string joinPath(std::string_view folder, std::string_view name);
 

@@ -247,8 +247,8 @@ std::string usageText() {
     text +=
         "  set           set single values by hand (see below)\n"
         "  restore       put the original back from SAVE.bak (the backup stays);\n"
-        "                a save the game wrote again since (a later turn, bytes\n"
-        "                no edit writes) is restored only with --force\n"
+        "                a save the game wrote again since (bytes no edit\n"
+        "                writes) is restored only with --force\n"
         "  diff          list what differs between SAVE.bak and SAVE\n"
         "  make-editor   write a copy of the Windows editor that carries the game\n"
         "                files of FOLDER; the copy is made from EDITOR.exe, by\n"

@@ -45,7 +45,7 @@ void editor::browse() {
         return;
     }
     if (choice.result == fileChoice::outcome::failed) {
-        screen_.errorBox(fileSelectionFailedText(choice.dialogError));
+        screen_.errorBox(fileSelectionFailedText(choice.failure));
         return;
     }
     // The dialog's GAME.SV* lists the backups too; the edit would refuse one,

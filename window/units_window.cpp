@@ -386,7 +386,8 @@ LRESULT CALLBACK unitsWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 
 bool createUnitsWindow() {
     if (const DWORD failure = bindListView(); failure != 0) {
-        showBox(std::string(listViewFailedText) + std::to_string(failure) + ").", MB_OK | MB_ICONERROR);
+        showBox(std::string(listViewFailedText) + windowsErrorDetail(systemWindowsError(failure)) + ").",
+                MB_OK | MB_ICONERROR);
         return false;
     }
     HINSTANCE module = GetModuleHandleW(nullptr);

@@ -154,12 +154,24 @@ public:
         setControlText(idTurnLabel, "&Turn (1 to " + std::to_string(save.summary.turnLimit) + "):");
         setControlText(idSaveSummary, name + ": " + summaryText(save.summary));
     }
+    void showReadFailure(const std::string& path, const std::string& text) override {
+        if (state.window == nullptr) {
+            return;
+        }
+        showRows({});
+        setControlText(idPrestigeValue, "");
+        setControlText(idTurnValue, "");
+        std::string line = std::string(path.substr(path.find_last_of("\\/") + 1)) + ": " + text;
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        setControlText(idSaveSummary, line);
+    }
 };
 
 unitsEditor& units() {
     if (!state.editor) {
         state.screen = std::make_unique<unitsWindowScreen>();
-        state.editor = std::make_unique<unitsEditor>(*state.screen, *state.host.files, *state.host.data);
+        state.editor =
+            std::make_unique<unitsEditor>(*state.screen, *state.host.files, *state.host.data, state.host.history);
     }
     return *state.editor;
 }
@@ -290,6 +302,9 @@ void onCommand(int id) {
     case idRestoreOriginal:
         units().restoreOriginal(units().shown().path);
         break;
+    case idUndoEdit:
+        units().undoLast(units().shown().path);
+        break;
     case idReload:
         units().reload();
         break;
@@ -416,6 +431,12 @@ bool createUnitsWindow() {
     return true;
 }
 
+bool isTypedInto(HWND control) {
+    wchar_t name[16] = {};
+    GetClassNameW(control, name, 16);
+    return lstrcmpiW(name, L"Edit") == 0 && (GetWindowLongW(control, GWL_STYLE) & ES_READONLY) == 0;
+}
+
 }  // namespace
 
 void resetUnitsWindow(unitsHost host) {
@@ -452,9 +473,11 @@ void openUnitsWindow(const std::string& selectedPath) {
 
 void restoreOriginalSave(const std::string& selectedPath) { units().restoreOriginal(selectedPath); }
 
+void undoLastEdit(const std::string& selectedPath) { units().undoLast(selectedPath); }
+
 void followSelection(const std::string& selectedPath) {
     if (state.window != nullptr && !selectedPath.empty()) {
-        units().open(selectedPath);
+        units().follow(selectedPath);
     }
 }
 
@@ -464,7 +487,8 @@ bool handleEditorKeys(MSG& message) {
     if (ours && message.message == WM_KEYDOWN) {
         const unsigned item =
             shortcutItem(static_cast<unsigned>(message.wParam), GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0);
-        if (item != 0) {
+        // In a box being typed into, Ctrl+Z takes back the typing, as everywhere.
+        if (item != 0 && !(item == idUndoItem && isTypedInto(message.hwnd))) {
             SendMessageW(state.host.mainWindow, WM_SYSCOMMAND, item, 0);
             return true;
         }

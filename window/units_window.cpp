@@ -44,6 +44,7 @@ struct unitsState {
     std::unique_ptr<unitsWindowScreen> screen;
     std::unique_ptr<unitsEditor> editor;
     std::optional<DWORD> listViewFailure;  // set once the binding was tried; 0: bound
+    SIZE laidOut{};                        // the client size the controls are placed for
 };
 
 unitsState state;
@@ -196,6 +197,11 @@ DWORD bindListView() {
 }
 
 void placeControls(int width, int height) {
+    // The first WM_SIZE brings the size the controls were made for.
+    if (width == state.laidOut.cx && height == state.laidOut.cy) {
+        return;
+    }
+    state.laidOut = {width, height};
     for (std::size_t i = 0; i < unitsControls.size(); ++i) {
         if (state.controls[i] != nullptr) {
             const placement place = placeUnitsControl(unitsControls[i], width, height);
@@ -223,6 +229,7 @@ void onCreate(HWND window) {
     HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
     RECT client{};
     GetClientRect(window, &client);
+    state.laidOut = {client.right, client.bottom};
     for (std::size_t i = 0; i < unitsControls.size(); ++i) {
         const unitsControl& control = unitsControls[i];
         const placement place = placeUnitsControl(control, client.right, client.bottom);
@@ -374,6 +381,7 @@ LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         state.list = nullptr;
         state.controls = {};
         state.lastFocus = nullptr;
+        state.laidOut = {};
         state.rowSlots.clear();
         state.rows.clear();
         if (state.editor) {

@@ -153,6 +153,7 @@ SEARCH_HEADING = "## The first run's search for the game"
 SEARCH_LIMIT_MS = 1000.0
 UNITS_HEADING = "## The units window on a full save"
 UNITS_LIMIT_MS = 50
+UNITS_RATIO = 1.2
 
 
 def read_search(path):
@@ -183,9 +184,15 @@ def read_units(path):
             parts = line.split()
             if len(parts) >= 3 and parts[0] == "first_open" and parts[2] == "cpu":
                 found["first_open"] = {"wall": float(parts[1]), "cpu": float(parts[3])}
-            elif len(parts) >= 6 and parts[0] in ("open", "refresh") and parts[4] == "cpu":
+            elif len(parts) >= 6 and parts[0] in ("open", "open_empty", "refresh") and parts[4] == "cpu":
                 found[parts[0]] = {"median": float(parts[1]), "fastest": float(parts[2]), "slowest": float(parts[3]),
                                    "cpu": float(parts[5])}
+                if len(parts) >= 10 and parts[6] == "mean" and parts[8] == "call":
+                    found[parts[0]].update(cpu_mean=float(parts[7]), call_cpu=float(parts[9]))
+            elif len(parts) >= 4 and parts[0] == "ratio" and parts[2] == "cpu":
+                found["ratio"] = {"wall": float(parts[1]), "cpu": float(parts[3])}
+            elif len(parts) >= 2 and parts[0] == "read":
+                found["read"] = float(parts[1])
     return found if all(k in found for k in ("first_open", "open", "refresh")) else None
 
 
@@ -206,11 +213,21 @@ def write_units(out, targets, units, args):
     out.append("|---|---|---|---|---|")
     first = units["first_open"]
     out.append(f"| first opening | {first['wall'] / 1000:.1f} ms | | | {first['cpu'] / 1000:.0f} ms |")
-    for name, key in (("opening again", "open"), ("refresh after a write", "refresh")):
+    for name, key in (("opening again, one unit", "open_empty"), ("opening again", "open"),
+                      ("refresh after a write", "refresh")):
+        if key not in units:
+            continue
         t = units[key]
         out.append(f"| {name} | {t['median'] / 1000:.1f} ms | {t['fastest'] / 1000:.1f} ms | "
                    f"{t['slowest'] / 1000:.1f} ms | {t['cpu'] / 1000:.0f} ms |")
     out.append("")
+    if "ratio" in units:
+        ratio = units["ratio"]
+        out.append(f"The full list against the one-unit list, opened in turn in the same run: {ratio['wall']:.2f} "
+                   f"by the median wall time, {ratio['cpu']:.2f} by the mean CPU time.")
+        out.append("")
+        targets.append((f"units window: opening on 172 units within {UNITS_RATIO} x the one-unit list (median)",
+                        f"{ratio['wall']:.2f}", ratio["wall"] <= UNITS_RATIO))
     for name, key in (("units window: opening on 172 units", "open"), ("units window: refresh after a write",
                                                                          "refresh")):
         t = units[key]

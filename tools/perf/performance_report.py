@@ -11,6 +11,8 @@ Inputs (all but the first may be missing; the report then says what was not meas
                      "modules <index> <count> <name> ..."
   --phases FILE      the lines of several startup_phases runs: "phase <name> <us>", "loaded_by_controls <name> ..."
   --cores N, --load-before "A B C", --load-after "A B C"  the machine and its load averages around the timing
+  --earlier-report FILE   an earlier docs/performance.md whose hand-measured findings on the units window
+                          are carried over as they are
   --earlier-startup FILE  an earlier docs/performance.md whose start-up section is carried over, marked with
                      its date, when --startup is not given
   --repetitions N    how often each benchmark ran
@@ -98,6 +100,24 @@ def earlier_startup(path):
     made = next((re.search(r" on (.+? UTC);", line) for line in lines if line.startswith("Made by")), None)
     date = made.group(1) if made else "an unknown date"
     return [f"{CARRIED_OVER}{date}.", ""] + section
+
+
+UNITS_FINDINGS_HEADING = "### Where the opening's time goes"
+
+
+def earlier_findings(path):
+    """The hand-measured findings under the units window's section of an earlier report, heading included, for
+    carrying over as they are; None when that report has none."""
+    with open(path) as f:
+        lines = f.read().split("\n")
+    if UNITS_FINDINGS_HEADING not in lines:
+        return None
+    start = lines.index(UNITS_FINDINGS_HEADING)
+    end = next((i for i in range(start + 1, len(lines)) if lines[i].startswith(("## ", "### "))), len(lines))
+    section = lines[start:end]
+    while section and not section[-1]:
+        section.pop()
+    return section
 
 
 STARTUP_LIMIT = 1.15
@@ -581,6 +601,7 @@ def main():
     parser.add_argument("--dlls")
     parser.add_argument("--startup")
     parser.add_argument("--earlier-startup")
+    parser.add_argument("--earlier-report")
     parser.add_argument("--phases")
     parser.add_argument("--cores", type=int)
     parser.add_argument("--load-before")
@@ -617,6 +638,10 @@ def main():
         targets.append((f"units window: opening on 172 units under {UNITS_LIMIT_MS} ms (median)", "not measured",
                         False))
     out.append("")
+    if args.earlier_report and os.path.exists(args.earlier_report) and (
+            findings := earlier_findings(args.earlier_report)):
+        out.extend(findings)
+        out.append("")
 
     for note in args.note:
         out.append(f"> {note}")

@@ -159,10 +159,12 @@ public:
         if (state.window == nullptr) {
             return;
         }
+        const std::string name(path.substr(path.find_last_of("\\/") + 1));
+        setTextIfNew(state.window, std::string(unitsWindowTitlePrefix) + name);
         showRows({});
         setControlText(idPrestigeValue, "");
         setControlText(idTurnValue, "");
-        std::string line = std::string(path.substr(path.find_last_of("\\/") + 1)) + ": " + text;
+        std::string line = name + ": " + text;
         std::replace(line.begin(), line.end(), '\n', ' ');
         setControlText(idSaveSummary, line);
     }

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "edit/edit_file.h"
@@ -83,7 +84,8 @@ double median(std::vector<double> values) {
 
 void printSpread(const char* name, std::vector<double> times, std::vector<double> cpu) {
     std::sort(times.begin(), times.end());
-    std::printf("%s %.0f %.0f %.0f cpu %.0f", name, times[times.size() / 2], times.front(), times.back(), median(cpu));
+    std::printf("%s %.0f %.0f %.0f cpu %.0f", name, times[times.size() / 2], times.front(), times.back(),
+                median(std::move(cpu)));
 }
 
 // The openings of one save: wall time, CPU time, and the CPU time spent

@@ -39,6 +39,11 @@ jobs=$(nproc)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 report_args=(--repetitions "$repetitions" --cores "$jobs")
+# What was found by hand about the units window stays in the new report.
+if [ -f docs/performance.md ]; then
+    cp docs/performance.md "$work/earlier-report.md"
+    report_args+=(--earlier-report "$work/earlier-report.md")
+fi
 startup=yes
 loaded=no
 for option in "$@"; do

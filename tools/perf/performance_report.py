@@ -11,6 +11,8 @@ Inputs (all but the first may be missing; the report then says what was not meas
                      "modules <index> <count> <name> ..."
   --phases FILE      the lines of several startup_phases runs: "phase <name> <us>", "loaded_by_controls <name> ..."
   --cores N, --load-before "A B C", --load-after "A B C"  the machine and its load averages around the timing
+  --earlier-report FILE   an earlier docs/performance.md whose hand-measured findings on the units window
+                          are carried over as they are
   --earlier-startup FILE  an earlier docs/performance.md whose start-up section is carried over, marked with
                      its date, when --startup is not given
   --search-native FILE, --search-wine FILE  game_search_timer output, natively and under wine
@@ -104,6 +106,24 @@ def earlier_startup(path):
     return [f"{CARRIED_OVER}{date}.", ""] + section
 
 
+UNITS_FINDINGS_HEADING = "### Where the opening's time goes"
+
+
+def earlier_findings(path):
+    """The hand-measured findings under the units window's section of an earlier report, heading included, for
+    carrying over as they are; None when that report has none."""
+    with open(path) as f:
+        lines = f.read().split("\n")
+    if UNITS_FINDINGS_HEADING not in lines:
+        return None
+    start = lines.index(UNITS_FINDINGS_HEADING)
+    end = next((i for i in range(start + 1, len(lines)) if lines[i].startswith(("## ", "### "))), len(lines))
+    section = lines[start:end]
+    while section and not section[-1]:
+        section.pop()
+    return section
+
+
 STARTUP_LIMIT = 1.15
 PROGRAMS = {0: "editor", 1: "floor: the editor's window and twelve controls alone"}
 PHASES = [
@@ -157,6 +177,7 @@ SEARCH_HEADING = "## The first run's search for the game"
 SEARCH_LIMIT_MS = 1000.0
 UNITS_HEADING = "## The units window on a full save"
 UNITS_LIMIT_MS = 50
+UNITS_RATIO = 1.2
 
 
 def read_search(path):
@@ -188,19 +209,27 @@ def read_units(path):
     "<name> <median> <fastest> <slowest> cpu <us>" is a figure, its name words joined by "_", so that a new measure
     of the timer shows up without a change here."""
     found = {}
+    ratio = None
     with open(path) as f:
         for line in f:
-            if m := UNITS_LINE.match(line.strip()):
+            words = line.split()
+            if len(words) >= 4 and words[0] == "ratio" and words[2] == "cpu":
+                ratio = {"wall": float(words[1]), "cpu": float(words[3])}
+                continue
+            # "mean <us> call <us>" after the CPU time is for reading by hand.
+            figure = re.sub(r" +mean +[\d.]+ +call +[\d.]+\s*$", "", line.strip())
+            if m := UNITS_LINE.match(figure):
                 found["_".join(re.split(r"[\s_-]+", m.group(1).lower()))] = {"median": float(m.group(2)),
                                      "fastest": float(m.group(3)) if m.group(3) else None,
                                      "slowest": float(m.group(4)) if m.group(4) else None,
                                      "cpu": float(m.group(5))}
-    return found or None
+    return (found, ratio) if found else None
 
 
-# What the timer's words mean; a name made of other words is shown as it is.
+# What the timer's words mean; a name made of other words is shown as it is. Its "empty" list holds one unit:
+# a save without units is no save the window opens.
 UNITS_WORDS = {"first": "first", "open": "opening", "opening": "opening", "refresh": "refresh after a write",
-               "empty": "on an empty list", "full": "on 172 units"}
+               "empty": "on a one-unit list", "full": "on 172 units"}
 
 
 def units_label(name):
@@ -218,7 +247,7 @@ def units_judged(name):
     return "first" not in words and "empty" not in words and ("open" in words or "refresh" in words)
 
 
-def write_units(out, targets, units, args):
+def write_units(out, targets, units, ratio, args):
     out.append("`tools/perf/units_window_timer.exe` (windows preset, the editor's manifest) starts the editor's main "
                "window in its own process and opens the units window on a save whose 172 slots all hold current "
                "units (game data from the tests' support, with 80 core and 92 auxiliary slots), timing with "
@@ -254,6 +283,12 @@ def write_units(out, targets, units, args):
     if not judged:
         targets.append((f"units window: opening and refresh under {UNITS_LIMIT_MS} ms (median, absolute)",
                         "not measured", False))
+    if ratio:
+        out.append("")
+        out.append(f"The full list against the one-unit list, opened in turn in the same run: {ratio['wall']:.2f} "
+                   f"by the median wall time, {ratio['cpu']:.2f} by the mean CPU time.")
+        targets.append((f"units window: opening on 172 units within {UNITS_RATIO} x the one-unit list (median, "
+                        "ratio)", f"{ratio['wall']:.2f}", ratio["wall"] <= UNITS_RATIO))
 
 
 def section_units(out, targets, args):
@@ -261,11 +296,16 @@ def section_units(out, targets, args):
     out.append("")
     units = read_units(args.units) if args.units and os.path.exists(args.units) else None
     if units:
-        write_units(out, targets, units, args)
+        write_units(out, targets, *units, args)
     else:
         out.append("Not measured: the units window's timer could not be built or run.")
         targets.append((f"units window: opening and refresh under {UNITS_LIMIT_MS} ms (median, absolute)",
                         "not measured", False))
+    # What was found by hand about where the opening's time goes stays in the new report.
+    if args.earlier_report and os.path.exists(args.earlier_report) and (
+            findings := earlier_findings(args.earlier_report)):
+        out.append("")
+        out.extend(findings)
 
 
 def write_search(out, targets, searches):
@@ -626,6 +666,7 @@ def main():
     parser.add_argument("--dlls")
     parser.add_argument("--startup")
     parser.add_argument("--earlier-startup")
+    parser.add_argument("--earlier-report")
     parser.add_argument("--phases")
     parser.add_argument("--cores", type=int)
     parser.add_argument("--load-before")

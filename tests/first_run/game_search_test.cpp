@@ -149,5 +149,18 @@ TEST(gameSearch, parentFolderKeepsDriveRootsWhole) {
     }
 }
 
+// A folder met twice, once with a separator at its end (an editor path with
+// a doubled separator), is one place: searched once.
+TEST(gameSearch, aFolderSpelledWithATrailingSeparatorIsOnePlace) {
+    const std::vector<drive> drives{{"D:/", driveKind::optical}};
+    for (const std::string editor : {"D:/PANZER//vorlitane.exe", "D:\\PANZER\\\\vorlitane.exe"}) {
+        fakeFileSystem files;
+        putGame(files, "D:/PANZER/DAT");
+        files.putFile("D:/PANZER/vorlitane.exe", {'M', 'Z'});
+        EXPECT_EQ(forwardSlashes(searchPlaces(drives, editor, files)), (std::vector<std::string>{"D:/", "D:/PANZER"}))
+            << editor;
+    }
+}
+
 }  // namespace
 }  // namespace vorlitane

@@ -775,5 +775,37 @@ TEST_F(firstRunTest, aReleaseThatCannotBeReadOffersNoNewEditor) {
     }
 }
 
+// The download under the made editor's name, on a file system that cannot
+// say what it is: its name alone keeps it from being written over.
+TEST_F(firstRunTest, theDownloadUnderTheMadeNameIsNeverTheDestination) {
+    fake_.putFile(besideEditor, downloadedBytes);
+    files_.refuse(besideEditor, error("cannot read the file's information"));
+    std::vector<error> left;
+    EXPECT_EQ(editorDestination(besideEditor, files_, left), std::nullopt);
+}
+
+// Saved from inside a zip beside the running program, under the made name:
+// that program is in a folder that goes away, so the box does not offer it.
+TEST_F(firstRunTest, anEditorSavedBesideTheProgramInAZipIsStartedFromThere) {
+    const std::string unpacked = "C:/Users/Player/AppData/Local/Temp/Temp1_vorlitane.zip";
+    const std::string inZip = unpacked + "/vorlitane.exe";
+    const std::string beside = unpacked + "/Panzer General Save Editor.exe";
+    fake_.putFile(inZip, downloadedBytes);
+    putGame(fake_, "D:/DAT");
+    screen_.answers = {true};
+    screen_.editorFiles = {fileChoice::chosen(beside)};
+    EXPECT_EQ(run(inZip), firstRunEnd::madeAndStarted);
+    EXPECT_EQ(forwardSlashes(screen_.events).at(3), "info: " + madeEditorText(beside, false));
+}
+
+TEST(firstRunTexts, everyTestFileLeftBehindIsNamed) {
+    EXPECT_EQ(cancelledText({error("a: denied"), error("b: denied")}),
+              "Your editor was not made: it needs the game's files, from the game's folder, its CD or its DAT "
+              "folder. Nothing was written but a test file that could not be removed again: a: denied; b: denied." +
+                  std::string(commandAlternativeText));
+}
+
+TEST(firstRunTexts, aBuildNumberIsShownFromOne) { EXPECT_EQ(versionText(release(1, 2, 3) | 1), "1.2.3.1"); }
+
 }  // namespace
 }  // namespace vorlitane

@@ -351,6 +351,20 @@ TEST_F(unitsWindowTest, everyControlDoesItsOwnEdit) {
     HWND list = GetDlgItem(units, idUnitsList);
     EXPECT_EQ(windowText(GetDlgItem(units, idPrestigeValue)), "1200");
     EXPECT_EQ(windowText(GetDlgItem(units, idTurnValue)), "3");
+    EXPECT_EQ(windowText(GetDlgItem(units, idTurnLabel)), "&Turn (1 to " + std::to_string(limits_.turnLimit) + "):");
+
+    // Ctrl+A in the list selects every unit.
+    selectRows(list, {});
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    const BYTE control = keys[VK_CONTROL];
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    NMLVKEYDOWN ctrlA{{list, static_cast<UINT_PTR>(idUnitsList), static_cast<UINT>(LVN_KEYDOWN)}, 'A', 0};
+    SendMessageW(units, WM_NOTIFY, idUnitsList, reinterpret_cast<LPARAM>(&ctrlA));
+    keys[VK_CONTROL] = control;
+    SetKeyboardState(keys);
+    EXPECT_EQ(ListView_GetSelectedCount(list), 3u);
 
     struct step {
         const char* what;
@@ -442,6 +456,12 @@ TEST_F(unitsWindowTest, browseToAnotherSaveMovesTheUnitsWindowWithIt) {
     EXPECT_EQ(folder_.read("GAME.SV1"), builtinSave(limits_));
     EXPECT_EQ(folder_.read("GAME.SV2.bak"), second);
     EXPECT_EQ(cellText(list, 0, 3), "10");
+
+    // Written by another program since: opening the window again reads it.
+    folder_.write("GAME.SV2", second);
+    systemCommand(idUnitsItem);
+    EXPECT_EQ(unitsWindow(), units);
+    EXPECT_EQ(cellText(list, 0, 3), "4");
 }
 
 // A restore from the main window's menu, with no units window open, shows

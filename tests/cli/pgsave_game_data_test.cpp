@@ -3,6 +3,8 @@
 // over real files: natively and, cross-compiled, under wine.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -342,6 +344,50 @@ TEST_F(pgsaveGameDataTest, optionsThatDoNotFitTheCommandAreUsageErrors) {
         EXPECT_EQ(outcome.err, "pgsave: " + message + "; try 'pgsave --help'\n");
     }
     EXPECT_EQ(folder_.read("GAME.SV1"), playerSave_);
+}
+
+// Each object of a save read with the game's files beside it names their
+// folder, a change and a failure as well as info; a run given its game data
+// names none.
+TEST_F(pgsaveGameDataTest, everyJsonObjectNamesTheGameFilesFoundBesideTheSave) {
+    carriesData_ = false;
+    folder_.write("PANZER/GAME.SV1", playerSave_);
+    folder_.write("PANZER/GAME.SV3", std::vector<std::uint8_t>(100, 7));
+    const std::string save = folder_.at("PANZER/GAME.SV1");
+    const std::string broken = folder_.at("PANZER/GAME.SV3");
+    const std::string dat = joinPath(folder_.at("PANZER"), "DAT");
+    const auto objects = [this](const std::vector<std::string>& args) {
+        std::vector<nlohmann::json> read;
+        const runOutcome outcome = run(args);
+        std::istringstream lines(outcome.out);
+        EXPECT_NE(outcome.out, "") << outcome.err;
+        for (std::string line; std::getline(lines, line);) {
+            read.push_back(nlohmann::json::parse(line, nullptr, false));
+        }
+        return read;
+    };
+    const struct {
+        std::vector<std::string> args;
+        std::vector<const char*> keys;  // the key each object holds besides the save and the folder
+        bool beside;
+    } runs[] = {
+        {{"--json", "info", save}, {"units"}, true},
+        {{"--json", "heal-10", save, broken}, {"changes", "error"}, true},
+        {{"--json", "--game-data", folder_.at("PANZER"), "heal-10", save, broken}, {"changes", "error"}, false},
+    };
+    for (const auto& test : runs) {
+        const auto read = objects(test.args);
+        ASSERT_EQ(read.size(), test.keys.size()) << test.args[1];
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            SCOPED_TRACE(read[i].dump());
+            EXPECT_TRUE(read[i].contains(test.keys[i]));
+            if (test.beside) {
+                EXPECT_EQ(read[i].value("gameData", ""), dat);
+            } else {
+                EXPECT_FALSE(read[i].contains("gameData"));
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -239,5 +239,18 @@ TEST_F(pgsaveJsonTest, aFailedSaveIsAnObjectWithItsPathAsGiven) {
                      "brings it back)"}}));
 }
 
+// A restore of a save that is its backup already writes nothing and says so.
+TEST_F(pgsaveJsonTest, aRestoreOfASaveThatIsItsBackupWritesNothing) {
+    ASSERT_EQ(run({"give-xp", save_}).status, 0);
+    ASSERT_EQ(run({"restore", save_}).status, 0);
+    const auto again = run({"--json", "restore", save_});
+    EXPECT_EQ(again.status, 0) << again.err;
+    ASSERT_EQ(again.objects.size(), 1u) << again.out;
+    EXPECT_EQ(
+        again.objects[0],
+        (json{{"save", save_}, {"changes", json::array()}, {"otherBytes", 0}, {"written", false}, {"backup", backup_}}))
+        << again.objects[0].dump();
+}
+
 }  // namespace
 }  // namespace vorlitane

@@ -96,5 +96,22 @@ TEST(textEscapingTest, everyC1ControlIsEscapedInBothForms) {
     }
 }
 
+// A name that ends inside a sequence, seen through a view of a longer text
+// whose next byte would complete it: the reader stops at the view's end.
+TEST(textEscapingTest, aSequenceCutByTheEndOfTheTextIsNotReadPastIt) {
+    const std::string whole = "ab\xE2\x82\xAC\xF0\x9F\x98\x80";
+    const struct {
+        std::size_t length;
+        const char* printed;
+    } cuts[] = {{4, "ab\\xe2\\x82"}, {3, "ab\\xe2"}, {8, "ab\xE2\x82\xAC\\xf0\\x9f\\x98"}};
+    for (const auto& cut : cuts) {
+        const std::string_view name = std::string_view(whole).substr(0, cut.length);
+        SCOPED_TRACE(cut.printed);
+        std::uint32_t codePoint = 0;
+        ASSERT_EQ(utf8SequenceAt(name.substr(name.find_last_of("\xE2\xF0")), codePoint), 0u);
+        EXPECT_EQ(printableName(name), cut.printed);
+    }
+}
+
 }  // namespace
 }  // namespace vorlitane

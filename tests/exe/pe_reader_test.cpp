@@ -226,5 +226,24 @@ TEST(peChecksum, matchesAKnownValue) {
     EXPECT_EQ(peChecksum(file, 4), 0x0201u + 0x0403u + 9u);
 }
 
+// A description is read after its key and the zeros that pad the key to a
+// 4-byte boundary; an empty text matches no description, even where the
+// version information ends right after such padding. The program asks only
+// for its own descriptions, none of them empty, and for those a skip of the
+// padding that stopped two bytes short could not be seen: two bytes are
+// shorter than any of them with its end.
+TEST(editorDescription, anEmptyTextMatchesNoDescriptionAtTheVeryEnd) {
+    std::vector<std::uint8_t> version = testing::versionInformation(editorProductName, standInDescription);
+    for (const char c : std::string_view("FileDescription")) {
+        version.insert(version.end(), {static_cast<std::uint8_t>(c), 0});
+    }
+    version.insert(version.end(), {0, 0, 0, 0});  // the key's end, then padding
+    const testing::peResource resources[] = {{16, 1, version}, {10, dataAreaResourceId, testing::smallDataArea()}};
+    const auto editor = editorExe::open(testing::buildPe(resources).bytes);
+    ASSERT_TRUE(editor.ok()) << editor.err().text();
+    EXPECT_TRUE(editor->describedAs(standInDescription));
+    EXPECT_FALSE(editor->describedAs(""));
+}
+
 }  // namespace
 }  // namespace vorlitane

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -685,6 +686,144 @@ TEST(firstRunWindows, theBuiltEditorSaysItsRelease) {
     EXPECT_EQ(versionText(*editor->fileVersion()), VORLITANE_PROJECT_VERSION);
 }
 #endif
+
+// Yes to the first copy found ends the search: no other copy is offered,
+// and the editor is made from the one taken.
+TEST_F(firstRunTest, yesToTheFirstCopyAsksNoMore) {
+    putGame(fake_, "D:/DAT");
+    putGame(fake_, "C:/PANZER/DAT");
+    screen_.answers = {true, true};
+    EXPECT_EQ(run(), firstRunEnd::madeAndStarted);
+    EXPECT_EQ(forwardSlashes(screen_.events).front(),
+              "ask: Found the game's files in D:/DAT. Make your editor from them?");
+    EXPECT_EQ(screen_.answers.size(), 1u);
+    EXPECT_EQ(forwardSlashes(maker_.calls), forwardSlashes({"D:/DAT | " + editorPath + " -> " + besideEditor}));
+}
+
+// The made editor beside that does not start: the player is told, and the
+// run ends as failed.
+TEST_F(firstRunTest, aMadeEditorThatDoesNotStartAtTheSecondStartIsShown) {
+    fake_.putFile(editorPath, builtEditor(dataOrigin::noGameData, release(1, 0, 0)));
+    fake_.putFile(besideEditor, builtEditor(dataOrigin::gameFiles, release(1, 0, 0)));
+    screen_.startFails = true;
+    EXPECT_EQ(run(), firstRunEnd::failed);
+    EXPECT_EQ(forwardSlashes(screen_.events),
+              forwardSlashes({"start: " + besideEditor, "error: " + std::string(cannotStartText) + "start " +
+                                                            besideEditor + ": Windows error 193"}));
+}
+
+// A template that cannot make editors is not tried again: one making, one
+// box, with the test file that stayed behind named in it.
+TEST_F(firstRunTest, aTemplateThatCannotMakeEditorsEndsTheRunAtOnce) {
+    putGame(fake_, "D:/DAT");
+    files_.refuseRemoval("C:/Users/Player/Downloads", error("unlink the test file: Operation not permitted"));
+    screen_.answers = {true};
+    maker_.failures = {makeEditorFault::editorTemplate};
+    EXPECT_EQ(run(), firstRunEnd::failed);
+    EXPECT_EQ(maker_.calls.size(), 1u);
+    EXPECT_EQ(forwardSlashes(screen_.events),
+              forwardSlashes({"ask: Found the game's files in D:/DAT. Make your editor from them?",
+                              "error: " + std::string(cannotMakeText) +
+                                  "D:/DAT: refused by the test\n\nA test file could not be removed again: unlink "
+                                  "the test file: Operation not permitted."}));
+}
+
+// From inside a zip, the box about the temporary folder comes once, before
+// the first Save dialog, not before each one asked again.
+TEST_F(firstRunTest, theTemporaryFolderIsExplainedOnceInAZip) {
+    const std::string inZip = "C:/Users/Player/AppData/Local/Temp/Temp1_vorlitane.zip/vorlitane.exe";
+    fake_.putFile(inZip, downloadedBytes);
+    putGame(fake_, "D:/DAT");
+    screen_.answers = {true};
+    screen_.editorFiles = {fileChoice::chosen("C:/Users/Player/Desktop/PG.exe"),
+                           fileChoice::chosen("C:/Users/Player/Desktop/Other.exe")};
+    maker_.failures = {makeEditorFault::output};
+    EXPECT_EQ(run(inZip), firstRunEnd::madeAndStarted);
+    EXPECT_EQ(forwardSlashes(screen_.events),
+              forwardSlashes({
+                  "ask: Found the game's files in D:/DAT. Make your editor from them?",
+                  "info: " + std::string(temporaryFolderText),
+                  "save dialog: Panzer General Save Editor.exe",
+                  "error: " + std::string(cannotWriteText) + "C:/Users/Player/Desktop/PG.exe: refused by the test",
+                  "save dialog: Panzer General Save Editor.exe",
+                  "info: " + madeEditorText("C:/Users/Player/Desktop/Other.exe", false),
+                  "start: C:/Users/Player/Desktop/Other.exe",
+              }));
+}
+
+// `editor` with the signature of its fixed version information cleared: an
+// editor of ours still, whose release cannot be read.
+std::vector<std::uint8_t> withoutRelease(std::vector<std::uint8_t> editor) {
+    const std::uint8_t signature[] = {0xBD, 0x04, 0xEF, 0xFE};
+    const auto at = std::search(editor.begin(), editor.end(), std::begin(signature), std::end(signature));
+    EXPECT_NE(at, editor.end());
+    std::fill_n(at, 4, std::uint8_t{0});
+    return editor;
+}
+
+// The second start compares releases only when both can be read: a made
+// editor or a running program without a readable release, or a running
+// program that is no editor of ours, never brings the offer to make it again
+// (nor a crash); the made editor starts as it is.
+TEST_F(firstRunTest, aReleaseThatCannotBeReadOffersNoNewEditor) {
+    struct start {
+        const char* what;
+        std::vector<std::uint8_t> made;
+        std::vector<std::uint8_t> running;
+    };
+    const auto made = [](std::uint64_t version) { return builtEditor(dataOrigin::gameFiles, version); };
+    const auto download = [](std::uint64_t version) { return builtEditor(dataOrigin::noGameData, version); };
+    const std::vector<start> starts{
+        {"the made editor's release unreadable", withoutRelease(made(release(1, 0, 0))), download(release(1, 2, 0))},
+        {"this program's release unreadable", made(release(1, 0, 0)), withoutRelease(download(release(1, 2, 0)))},
+        {"neither release readable", withoutRelease(made(release(1, 0, 0))),
+         withoutRelease(download(release(1, 2, 0)))},
+        {"this program no editor of ours", made(release(1, 0, 0)), downloadedBytes},
+    };
+    for (const start& second : starts) {
+        fakeFileSystem fake;
+        fake.putFile(editorPath, second.running);
+        fake.putFile(besideEditor, second.made);
+        ASSERT_TRUE(editorExe::open(second.made).ok()) << second.what;
+        fakeScreen screen;
+        EXPECT_EQ(runFirstRun(screen, editorPath, playerFolders, drives, fake), firstRunEnd::startedMadeEditor)
+            << second.what;
+        EXPECT_EQ(forwardSlashes(screen.events), forwardSlashes({"start: " + besideEditor})) << second.what;
+        EXPECT_EQ(fake.contents(besideEditor), second.made) << second.what;
+    }
+}
+
+// The download under the made editor's name, on a file system that cannot
+// say what it is: its name alone keeps it from being written over.
+TEST_F(firstRunTest, theDownloadUnderTheMadeNameIsNeverTheDestination) {
+    fake_.putFile(besideEditor, downloadedBytes);
+    files_.refuse(besideEditor, error("cannot read the file's information"));
+    std::vector<error> left;
+    EXPECT_EQ(editorDestination(besideEditor, files_, left), std::nullopt);
+}
+
+// Saved from inside a zip beside the running program, under the made name:
+// that program is in a folder that goes away, so the box does not offer it.
+TEST_F(firstRunTest, anEditorSavedBesideTheProgramInAZipIsStartedFromThere) {
+    const std::string unpacked = "C:/Users/Player/AppData/Local/Temp/Temp1_vorlitane.zip";
+    const std::string inZip = unpacked + "/vorlitane.exe";
+    const std::string beside = unpacked + "/Panzer General Save Editor.exe";
+    fake_.putFile(inZip, downloadedBytes);
+    putGame(fake_, "D:/DAT");
+    screen_.answers = {true};
+    screen_.editorFiles = {fileChoice::chosen(beside)};
+    EXPECT_EQ(run(inZip), firstRunEnd::madeAndStarted);
+    EXPECT_EQ(forwardSlashes(screen_.events).at(3), "info: " + madeEditorText(beside, false));
+}
+
+TEST(firstRunTexts, everyTestFileLeftBehindIsNamed) {
+    EXPECT_EQ(cancelledText({error("a: denied"), error("b: denied")}),
+              "Your editor was not made: it needs the game's files, from the game's folder, its CD or its DAT "
+              "folder. Nothing was written but a test file that could not be removed again: a: denied; b: denied." +
+                  std::string(commandAlternativeText));
+}
+
+TEST(firstRunTexts, aBuildNumberIsShownFromOne) { EXPECT_EQ(versionText(release(1, 2, 3) | 1), "1.2.3.1"); }
 
 }  // namespace
 }  // namespace vorlitane

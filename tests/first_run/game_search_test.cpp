@@ -149,5 +149,30 @@ TEST(gameSearch, parentFolderKeepsDriveRootsWhole) {
     }
 }
 
+// A folder met twice, once spelled otherwise (with a separator at its end,
+// from an editor path with a doubled separator, or in other letter case), is
+// one place: searched once.
+TEST(gameSearch, aFolderSpelledOtherwiseIsOnePlace) {
+    const std::vector<drive> drives{{"D:/", driveKind::optical}};
+    for (const std::string editor :
+         {"D:/PANZER//vorlitane.exe", "D:\\PANZER\\\\vorlitane.exe", "d:/panzer/vorlitane.exe"}) {
+        fakeFileSystem files;
+        putGame(files, "D:/PANZER/DAT");
+        files.putFile("D:/PANZER/vorlitane.exe", {'M', 'Z'});
+        EXPECT_EQ(forwardSlashes(searchPlaces(drives, editor, files)), (std::vector<std::string>{"D:/", "D:/PANZER"}))
+            << editor;
+    }
+}
+
+// The game's folder reached twice, as the editor's own folder and from its
+// parent: offered once.
+TEST(gameSearch, aCopyReachedFromTwoPlacesIsOfferedOnce) {
+    fakeFileSystem files;
+    putGame(files, "C:/PANZER/DAT");
+    const std::string editor = "C:/PANZER/DAT/vorlitane.exe";
+    files.putFile(editor, {'M', 'Z'});
+    EXPECT_EQ(forwardSlashes(findGameFolders(usualDrives, editor, files)), std::vector<std::string>{"C:/PANZER/DAT"});
+}
+
 }  // namespace
 }  // namespace vorlitane

@@ -92,6 +92,9 @@ case_ "lost twice: the second failure stands, with both tries' lines" 1 2 "" \
     "^wine client error:0: recvmsg
 $retried
 ^wine: a wine server seems to be running" "$lost" "$refused"
+case_ "a crash that printed nothing at all is not run again" 5 1 "" "" 'exit 5'
+case_ "a success with only the server's lines on stderr is not run again" 0 1 "" "^wine client error:" \
+    'echo "wine client error:0: recvmsg: Connection reset by peer" >&2; exit 0'
 
 if [ "$failures" -ne 0 ]; then
     echo "wine-run.sh: $failures case(s) failed"

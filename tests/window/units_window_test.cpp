@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -460,6 +461,169 @@ TEST_F(unitsWindowTest, theAmpersandButtonIsDrawnWithoutAMnemonic) {
     DeleteObject(bitmap);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
+}
+
+// Scenario 1 at turn 3, prestige 1200, in which each unit edit changes
+// something the others would not: slot 1 at strength 12 with experience 150
+// (heal-xp gives 11, heal-10 10), slot 2 destroyed, slot 3 at strength 6 with
+// experience 250, fuel 1 and ammunition 2.
+std::vector<std::uint8_t> distinctSave(const scenarioLimits& limits) {
+    return testing::saveBuilder()
+        .scenario(1)
+        .turnsLeft(static_cast<std::uint8_t>(limits.turnLimit - 2))
+        .prestige(1200)
+        .unitAt(1, {.strength = 12, .experienceLow = 50, .experienceHundreds = 1})
+        .unitAt(2, {.strength = 0})
+        .unitAt(3, {.strength = 6, .fuel = 1, .ammunition = 2, .experienceLow = 50, .experienceHundreds = 2})
+        .bytes();
+}
+
+// Every control of the units window once, each edit checked against pgsave's
+// same edit on a copy: the five buttons on their own units, every entry of
+// the field box, "full" for fuel and ammunition, Set Prestige and Set Turn
+// after their boxes' first values are read, and Enter in each value box.
+TEST_F(unitsWindowTest, everyControlDoesItsOwnEdit) {
+    const auto original = distinctSave(limits_);
+    folder_.write("GAME.SV1", original);
+    copies_.write("GAME.SV1", original);
+    const std::string copy = copies_.at("GAME.SV1");
+    browseFor(folder_.at("GAME.SV1"));
+    systemCommand(idUnitsItem);
+    HWND units = unitsWindow();
+    ASSERT_NE(units, nullptr);
+    HWND list = GetDlgItem(units, idUnitsList);
+    EXPECT_EQ(windowText(GetDlgItem(units, idPrestigeValue)), "1200");
+    EXPECT_EQ(windowText(GetDlgItem(units, idTurnValue)), "3");
+    EXPECT_EQ(windowText(GetDlgItem(units, idTurnLabel)), "&Turn (1 to " + std::to_string(limits_.turnLimit) + "):");
+
+    // Ctrl+A in the list selects every unit.
+    selectRows(list, {});
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    const BYTE control = keys[VK_CONTROL];
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    NMLVKEYDOWN ctrlA{{list, static_cast<UINT_PTR>(idUnitsList), static_cast<UINT>(LVN_KEYDOWN)}, 'A', 0};
+    SendMessageW(units, WM_NOTIFY, idUnitsList, reinterpret_cast<LPARAM>(&ctrlA));
+    keys[VK_CONTROL] = control;
+    SetKeyboardState(keys);
+    EXPECT_EQ(ListView_GetSelectedCount(list), 3u);
+
+    struct step {
+        const char* what;
+        int control;  // pressed; IDOK: Enter in `box`
+        std::initializer_list<int> rows;
+        int choice;  // the field box's entry, -1 for none
+        int box;     // typed into, 0 for none
+        const char* value;
+        std::vector<std::string> pgsave;  // "" stands for the copy
+    };
+    const std::vector<step> steps{
+        {"Heal to XP Maximum", idUnitHealToExperience, {0}, -1, 0, "", {"heal-xp", "--units", "1", ""}},
+        {"Heal to Strength 10", idUnitHealToTen, {2}, -1, 0, "", {"heal-10", "--units", "3", ""}},
+        {"Give 500 XP", idUnitGiveExperience, {0}, -1, 0, "", {"give-xp", "--units", "1", ""}},
+        {"Refuel & Rearm", idUnitRefuelRearm, {2}, -1, 0, "", {"refuel", "--units", "3", ""}},
+        {"Revive", idUnitRevive, {1}, -1, 0, "", {"revive", "--units", "2", ""}},
+        {"strength", idSetField, {2}, 0, idFieldValue, "9", {"set", "", "3.strength=9"}},
+        {"experience", idSetField, {2}, 1, idFieldValue, "321", {"set", "", "3.experience=321"}},
+        {"fuel", idSetField, {2}, 2, idFieldValue, "0", {"set", "", "3.fuel=0"}},
+        {"ammo", idSetField, {2}, 3, idFieldValue, "1", {"set", "", "3.ammo=1"}},
+        {"fuel full", idSetField, {2}, 2, idFieldValue, "full", {"set", "", "3.fuel=full"}},
+        {"ammo full", idSetField, {2}, 3, idFieldValue, "Full", {"set", "", "3.ammo=full"}},
+        {"Set Prestige", idSetPrestigeValue, {}, -1, idPrestigeValue, "2000", {"set", "", "prestige=2000"}},
+        {"Set Turn", idSetTurnValue, {}, -1, idTurnValue, "2", {"set", "", "turn=2"}},
+        {"Enter in the field box", IDOK, {0}, 0, idFieldValue, "7", {"set", "", "1.strength=7"}},
+        {"Enter in the prestige box", IDOK, {}, -1, idPrestigeValue, "3000", {"set", "", "prestige=3000"}},
+        {"Enter in the turn box", IDOK, {}, -1, idTurnValue, "1", {"set", "", "turn=1"}},
+    };
+    for (const step& edit : steps) {
+        SCOPED_TRACE(edit.what);
+        modals_.clear();
+        if (edit.rows.size() != 0) {
+            selectRows(list, edit.rows);
+        }
+        if (edit.choice >= 0) {
+            SendMessageW(GetDlgItem(units, idFieldChoice), CB_SETCURSEL, edit.choice, 0);
+        }
+        if (edit.box != 0) {
+            SetWindowTextW(GetDlgItem(units, edit.box), toUtf16<wchar_t>(edit.value).c_str());
+        }
+        modals_.boxAnswers = {IDYES, IDOK};
+        if (edit.control == IDOK) {
+            SetFocus(GetDlgItem(units, edit.box));
+            ASSERT_EQ(GetFocus(), GetDlgItem(units, edit.box));
+            MSG enter{GetDlgItem(units, edit.box), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+            EXPECT_TRUE(handleEditorKeys(enter));
+        } else {
+            press(units, edit.control);
+        }
+        ASSERT_EQ(modals_.boxes.size(), 2u) << (modals_.boxes.empty() ? "" : modals_.boxes[0].text);
+        EXPECT_EQ(modals_.boxes[1].icon, boxIcon::information) << modals_.boxes[1].text;
+        std::vector<std::string> args = edit.pgsave;
+        std::replace(args.begin(), args.end(), std::string(), copy);
+        pgsave(args);
+        ASSERT_EQ(folder_.read("GAME.SV1"), copies_.read("GAME.SV1"));
+    }
+    EXPECT_EQ(windowText(GetDlgItem(units, idPrestigeValue)), "3000");
+    EXPECT_EQ(windowText(GetDlgItem(units, idTurnValue)), "1");
+}
+
+// Browse to another save while the units window is open: the window shows
+// that save, and its edits go there.
+TEST_F(unitsWindowTest, browseToAnotherSaveMovesTheUnitsWindowWithIt) {
+    folder_.write("GAME.SV1", builtinSave(limits_));
+    const auto second = testing::saveBuilder()
+                            .scenario(1)
+                            .turnsLeft(static_cast<std::uint8_t>(limits_.turnLimit - 1))
+                            .prestige(700)
+                            .unitAt(1, {.strength = 4})
+                            .bytes();
+    folder_.write("GAME.SV2", second);
+    browseFor(folder_.at("GAME.SV1"));
+    systemCommand(idUnitsItem);
+    HWND units = unitsWindow();
+    ASSERT_NE(units, nullptr);
+
+    browseFor(folder_.at("GAME.SV2"));
+    ASSERT_EQ(unitsWindow(), units);
+    EXPECT_EQ(windowText(units), "Units - GAME.SV2");
+    HWND list = GetDlgItem(units, idUnitsList);
+    ASSERT_EQ(ListView_GetItemCount(list), 1);
+    EXPECT_EQ(cellText(list, 0, 3), "4");
+    EXPECT_EQ(windowText(GetDlgItem(units, idPrestigeValue)), "700");
+    EXPECT_EQ(windowText(GetDlgItem(units, idTurnValue)), "2");
+
+    selectRows(list, {0});
+    modals_.boxAnswers = {IDYES, IDOK};
+    press(units, idUnitHealToTen);
+    EXPECT_EQ(folder_.read("GAME.SV1"), builtinSave(limits_));
+    EXPECT_EQ(folder_.read("GAME.SV2.bak"), second);
+    EXPECT_EQ(cellText(list, 0, 3), "10");
+
+    // Written by another program since: opening the window again reads it.
+    folder_.write("GAME.SV2", second);
+    systemCommand(idUnitsItem);
+    EXPECT_EQ(unitsWindow(), units);
+    EXPECT_EQ(cellText(list, 0, 3), "4");
+}
+
+// A restore from the main window's menu, with no units window open, shows
+// the save as it is now in the main window's status line.
+TEST_F(unitsWindowTest, aRestoreFromTheMenuUpdatesTheMainStatusLine) {
+    folder_.write("GAME.SV1", builtinSave(limits_));
+    browseFor(folder_.at("GAME.SV1"));
+    const auto status = [this] { return windowText(testing::childWindows(window_).at(10)); };
+    press(window_, idResetTurn);
+    ASSERT_EQ(status().rfind("Saved: Scenario 1, turn 1/", 0), 0u) << status();
+
+    modals_.clear();
+    modals_.boxAnswers = {IDYES, IDOK};
+    systemCommand(idRestoreItem);
+    ASSERT_EQ(modals_.boxes.size(), 2u);
+    EXPECT_EQ(modals_.boxes[1].text, "Restored from GAME.SV1.bak.");
+    EXPECT_EQ(folder_.read("GAME.SV1"), builtinSave(limits_));
+    EXPECT_EQ(status().rfind("Saved: Scenario 1, turn 3/", 0), 0u) << status();
+    EXPECT_EQ(unitsWindow(), nullptr);
 }
 
 }  // namespace

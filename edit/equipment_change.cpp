@@ -100,8 +100,10 @@ result<changedEquipment> changeEquipment(const unit& current, std::uint8_t fuel,
         return std::move(transport).err();
     }
 
-    changedEquipment changed;
-    changed.after = current;
+    changedEquipment changed{current, fuel, ammunition, 0};
+    if (equipment.id == current.typeID && *transport == current.transportID) {
+        return changed;  // what the unit has is no change, whatever its bytes hold
+    }
     changed.after.typeID = equipment.id;
     changed.after.transportID = *transport;
     changed.fuel = std::min(fuel, refuelledFuel(changed.after, data));

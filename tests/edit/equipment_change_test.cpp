@@ -59,7 +59,8 @@ protected:
     equipmentChangeTest() : files_(testing::makeUpgradeGameFiles(limits)), data_(files_) {}
 
     // Slot 1 a worn Pz II, slot 2 rifles in an Opel, slot 3 a PaK in an Opel,
-    // slot 4 a destroyed Pz II, slot 5 of a class unknown, slot 81 a tank
+    // slot 4 a destroyed Pz II, slot 5 of a class unknown, slot 6 a Pz IV
+    // with more fuel and ammunition than it holds and a truck, slot 81 a tank
     // that no case changes; slot 11 lies outside the scenario.
     static saveBuilder baseSave(std::uint16_t prestige) {
         saveBuilder save;
@@ -74,6 +75,7 @@ protected:
         save.unitAt(3, {.typeID = pak36, .transportID = opel, .strength = 10, .fuel = 50, .ammunition = 7});
         save.unitAt(4, {.typeID = panzerII, .strength = 0, .fuel = 3, .ammunition = 1});
         save.unitAt(5, {.typeID = unknownOwn, .strength = 10, .fuel = 20, .ammunition = 2});
+        save.unitAt(6, {.typeID = panzerIV, .transportID = opel, .strength = 10, .fuel = 44, .ammunition = 9});
         save.unitAt(81, {.typeID = panzerIV, .strength = 10, .fuel = 30, .ammunition = 6});
         save.unitAt(11, {.typeID = panzerII, .strength = 4});
         return save;
@@ -132,6 +134,8 @@ TEST_F(equipmentChangeTest, changesWithinTheClassOnly) {
          1000,
          {{1, panzer38t, 0, 35, 8}}},
         {"the same type: nothing changes", {equipment(1, panzerII)}, {}, 1000, {}},
+        {"the same type leaves odd bytes alone", {equipment(6, panzerIV)}, equipmentPayment::prestige, 1000, {}},
+        {"another type puts them right", {equipment(6, panzer38t)}, {}, 1000, {{6, panzer38t, 0, 44, 9}}},
         {"infantry for a tank",
          {equipment(1, rifles)},
          {},

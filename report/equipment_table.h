@@ -11,6 +11,17 @@
 namespace vorlitane {
 
 inline constexpr std::size_t equipmentColumnCount = 8;
+// The columns' positions.
+enum equipmentColumn : std::size_t {
+    columnId,
+    columnName,
+    columnClass,
+    columnMovement,
+    columnFuel,
+    columnAmmo,
+    columnPrice,
+    columnYears
+};
 
 // "Id", "Name", "Class", "Movement", "Fuel", "Ammo", "Price", "Years".
 const std::array<std::string_view, equipmentColumnCount>& equipmentColumns();

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "cli/run_pgsave.h"
 #include "edit/equipment_change.h"
 #include "edit/field_assignments.h"
+#include "savegame/game_folder.h"
 #include "savegame/save_layout.h"
 #include "support/save_builder.h"
 #include "support/scratch_folder.h"
@@ -45,10 +47,11 @@ protected:
         return save;
     }
 
-    runOutcome run(const std::vector<std::string>& args) {
+    runOutcome run(const std::vector<std::string>& args, bool carriesData = true) {
         std::ostringstream out;
         std::ostringstream err;
-        const pgsaveSetup setup{systemFileSystem(), data_, false, "the test's files", folder_.at("no-editor.exe")};
+        const pgsaveSetup setup{systemFileSystem(),          data_,      false, "the test's files",
+                                folder_.at("no-editor.exe"), carriesData};
         runOutcome outcome;
         outcome.status = runPgsave(args, out, err, setup);
         outcome.out = out.str();
@@ -192,6 +195,24 @@ TEST_F(pgsaveEquipmentTest, equipmentListsTheDatabaseByClass) {
     EXPECT_EQ(unknown.err.rfind("pgsave: unknown class 'submarines'", 0), 0u) << unknown.err;
     EXPECT_EQ(run({"equipment", save_}).status, 2);
     EXPECT_EQ(run({"info", "--class", "1", save_}).status, 2);
+}
+
+TEST_F(pgsaveEquipmentTest, aPgsaveWithoutGameDataListsTheGameFolderGiven) {
+    const runOutcome none = run({"equipment"}, false);
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.err.rfind("pgsave: this pgsave carries no game data; give --game-data FOLDER", 0), 0u) << none.err;
+
+    std::filesystem::create_directories(testing::nativePath(folder_.at("PANZER/DAT/scenarios")));
+    for (const std::string& path : gameFilePaths()) {
+        const auto bytes = gameFiles_.read(path);
+        ASSERT_TRUE(bytes.ok());
+        folder_.write("PANZER/DAT/" + path, {bytes->begin(), bytes->end()});
+    }
+    const runOutcome listed = run({"equipment", "--game-data", folder_.at("PANZER"), "--class", "infantry"}, false);
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_NE(listed.out.find("  21  Rifles                0 infantry          leg              0     5     96"),
+              std::string::npos)
+        << listed.out;
 }
 
 }  // namespace

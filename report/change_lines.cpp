@@ -4,9 +4,15 @@ namespace vorlitane {
 
 namespace {
 
+// A slot listed in one image only holds anything in the other: its type is
+// named only when the database has it.
+std::string nameOf(std::int64_t id, const gameData& data) {
+    return id > 0 && id < data.equipmentTypeCount() ? data.equipmentName(id) : "?";
+}
+
 // "14 Standin Tank 02", or "none" for the transport type 0.
 std::string typeText(std::int64_t id, const gameData& data) {
-    return id == 0 ? "none" : std::to_string(id) + " " + data.equipmentName(id);
+    return id == 0 ? "none" : std::to_string(id) + " " + nameOf(id, data);
 }
 
 }  // namespace
@@ -22,7 +28,7 @@ std::vector<std::string> changeLines(const std::string& subject, const changeLis
             continue;
         }
         if (change.slot) {
-            line += "slot " + std::to_string(*change.slot) + " (" + data.equipmentName(change.typeID) + ") ";
+            line += "slot " + std::to_string(*change.slot) + " (" + nameOf(change.typeID, data) + ") ";
         }
         line += std::string(change.field) + " " + std::to_string(change.oldValue) + " -> " +
                 std::to_string(change.newValue);

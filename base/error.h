@@ -1,5 +1,9 @@
 #pragma once
 
+// The project's error value: a kind to react to, a message, and the cause it
+// wraps ("context: cause"). Errors travel as values in result<T>
+// (base/result.h), never as exceptions across layers.
+
 #include <memory>
 #include <string>
 

@@ -1,5 +1,7 @@
 #include "base/path.h"
 
+#include <algorithm>
+
 namespace vorlitane {
 
 namespace {
@@ -35,6 +37,32 @@ std::string folderOf(std::string_view path) {
     }
 #endif
     return std::string(path.substr(0, separator));
+}
+
+std::string withoutEmptySteps(std::string_view path) {
+    const auto isSeparator = [](char c) { return folderSeparators.find(c) != std::string_view::npos; };
+    std::string clean;
+    std::size_t at = 0;
+    while (at < path.size() && at < 2 && isSeparator(path[at])) {
+        clean += path[at++];
+    }
+    const std::size_t root = clean.size();
+    for (; at < path.size(); ++at) {
+        const bool stepStarts = clean.size() == root || isSeparator(clean.back());
+        if (isSeparator(path[at]) && !clean.empty() && isSeparator(clean.back()) &&
+            (clean.size() > root || root == 2)) {
+            continue;
+        }
+        if (path[at] == '.' && stepStarts && (at + 1 == path.size() || isSeparator(path[at + 1]))) {
+            ++at;  // the "." and the separator after it
+            continue;
+        }
+        clean += path[at];
+    }
+    if (clean.size() > std::max<std::size_t>(root, 1) && isSeparator(clean.back()) && clean[clean.size() - 2] != ':') {
+        clean.pop_back();
+    }
+    return clean.empty() ? std::string(".") : clean;
 }
 
 std::string joinPath(std::string_view folder, std::string_view name) {

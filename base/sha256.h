@@ -1,5 +1,8 @@
 #pragma once
 
+// SHA-256, the name of a game data set: the digest of its equipment database
+// tells which files an editor or a pgsave carries.
+
 #include <array>
 #include <cstdint>
 #include <span>

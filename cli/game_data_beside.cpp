@@ -76,9 +76,29 @@ bool gameDataBesideSaves::holdsTheGame(const std::string& folder) {
     return false;
 }
 
+std::vector<std::string> gameDataBesideSaves::foldersAround(const std::string& saveFolder) {
+    std::vector<std::string> byName = foldersBeside(withoutEmptySteps(saveFolder));
+    const auto real = files_.realPath(saveFolder);
+    if (!real) {
+        return byName;
+    }
+    std::vector<std::string> really = foldersBeside(*real);
+    // The names as given while they lead where the real folders lie: the
+    // player reads the folders as typed.
+    const auto sameFolder = [this](const std::string& first, const std::string& second) {
+        const auto one = files_.readInfo(first);
+        const auto other = files_.readInfo(second);
+        return one && other && sameFile(one->identity, other->identity);
+    };
+    if (byName.size() == really.size() && std::equal(byName.begin(), byName.end(), really.begin(), sameFolder)) {
+        return byName;
+    }
+    return really;
+}
+
 result<gameDataBesideSaves::found> gameDataBesideSaves::find(const std::string& path) {
     const auto followed = files_.followLinks(path);
-    const std::vector<std::string> folders = foldersBeside(folderOf(followed ? *followed : path));
+    const std::vector<std::string> folders = foldersAround(folderOf(followed ? *followed : path));
     for (const std::string& folder : folders) {
         auto known = looked_.find(folder);
         if (known == looked_.end()) {

@@ -27,9 +27,10 @@ public:
     // The game's files for the save at `path` (a link: beside the file it
     // leads to), from the first folder that holds them: the save's folder, its
     // parent or the parent's parent, each itself or its DAT folder, in any
-    // letter case. Fails with errorCode::notFound naming where it looked, or
-    // with "FOLDER: fault" when the nearest folder holding the game's files
-    // cannot be used.
+    // letter case. The folders are where the save really lies, whatever
+    // links, "." or doubled separators its path takes on the way. Fails with
+    // errorCode::notFound naming where it looked, or with "FOLDER: fault"
+    // when the nearest folder holding the game's files cannot be used.
     result<found> find(const std::string& path);
 
 private:
@@ -38,6 +39,9 @@ private:
         gameFolder folder;
         gameData data;
     };
+    // The folders to look in for a save in `saveFolder`, nearest first: named
+    // as given where they are the real folders, else by their real paths.
+    std::vector<std::string> foldersAround(const std::string& saveFolder);
     // Whether `folder`, or its DAT folder, holds the equipment file.
     bool holdsTheGame(const std::string& folder);
 

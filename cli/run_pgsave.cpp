@@ -32,8 +32,9 @@ int useDataBesideSaves(const pgsaveCommand& command, gameDataBesideSaves& beside
             return exitUsage;
         }
         if (!found) {
-            err << (missing ? "" : noGameDataText) << "pgsave: " << printableName(path) << ": "
-                << printableName(found.err().text()) << '\n';
+            err << (missing ? "" : noGameDataText);
+            // With --json also an object, as for every other save that fails.
+            reader.reportFailure(path, found.err());
             missing = true;
             continue;
         }

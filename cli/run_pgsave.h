@@ -17,7 +17,10 @@ namespace vorlitane {
 
 inline constexpr int exitSuccess = 0;
 inline constexpr int exitSaveFailed = 1;  // a save, an editor or an output could not be read or written
-inline constexpr int exitUsage = 2;       // a wrong command line, or a game folder without usable files
+// A wrong command line, a game folder without usable files, or, for a pgsave
+// that carries no game data, a save whose game files are found nowhere beside
+// it; then no save is touched.
+inline constexpr int exitUsage = 2;
 
 // What pgsave brings with it.
 struct pgsaveSetup {

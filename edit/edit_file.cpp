@@ -11,7 +11,8 @@
 //
 //   The backup      P + ".bak", made by the first edit that changes P and
 //                   never opened, compared or replaced afterwards; a path
-//                   that is itself a backup is refused. Owned like P:
+//                   that is itself a backup is refused, and so is a backup
+//                   name that leads to P itself. Owned like P:
 //
 //                     absent --temporary file written, flushed, closed-->
 //                            --renameNoReplace--> complete backup
@@ -146,6 +147,8 @@ result<editOutcome> editSave(const std::string& path, const saveTransform& trans
     } else if ((backupInfo->mode & fileTypeBits) != regularFileType) {
         // A folder or a device under the backup's name holds no backup.
         return error::wrap("cannot check backup", error(backupPath + ": not a regular file"));
+    } else if (auto refused = refuseBackupThatIsTheSave(backupPath, *backupInfo, original.info); !refused) {
+        return std::move(refused).err();
     }
     if (mode == editMode::dryRun) {
         // In the words of the real run, whose first new file is the backup's when it is missing.

@@ -22,21 +22,20 @@ std::optional<std::string> playSinceBackup(std::span<const std::uint8_t> save, s
     if (!list) {
         return "the save is no longer comparable with its backup (" + list.err().text() + ")";
     }
+    // The turn alone is a field the editor sets too (set turn=, Set Turn,
+    // the reset); the game moving on also writes what no edit writes, such
+    // as where the units stand.
+    if (list->otherBytes == 0) {
+        return std::nullopt;
+    }
     std::string lost;
     for (const fieldChange& change : list->changes) {
         if (change.field == "turn" && change.newValue > change.oldValue) {
             lost = "the save is at turn " + std::to_string(change.newValue) + ", its backup at turn " +
-                   std::to_string(change.oldValue);
+                   std::to_string(change.oldValue) + ", and ";
         }
     }
-    if (list->otherBytes > 0) {
-        lost += (lost.empty() ? "" : ", and ") + std::to_string(list->otherBytes) +
-                " other bytes differ, which no edit of this program writes";
-    }
-    if (lost.empty()) {
-        return std::nullopt;
-    }
-    return lost;
+    return lost + std::to_string(list->otherBytes) + " other bytes differ, which no edit of this program writes";
 }
 
 result<restoreResult> restoreBackup(const std::string& path, fileSystem& files, gameData& data, editMode mode,
@@ -55,6 +54,11 @@ result<restoreResult> restoreBackup(const std::string& path, fileSystem& files, 
     }
 
     auto current = files.readFileAndInfo(savePath);
+    if (current) {
+        if (auto refused = refuseBackupThatIsTheSave(savePath + backupSuffix, backup->info, current->info); !refused) {
+            return std::move(refused).err();
+        }
+    }
     // Both images leave with the result once nothing needs them any more.
     const auto finish = [&](restoreOutcome outcome, bool written) {
         return restoreResult{outcome, savePath, current ? std::move(current->bytes) : std::vector<std::uint8_t>{},
@@ -83,13 +87,6 @@ result<restoreResult> restoreBackup(const std::string& path, fileSystem& files, 
     }
     if (current->bytes == backup->bytes) {
         return finish(restoreOutcome::alreadyTheBackup, false);
-    }
-    if (later == laterPlay::refuse) {
-        if (const auto lost = playSinceBackup(current->bytes, backup->bytes, data)) {
-            return error("restoring would throw away more than this program's edits: " + *lost +
-                             " (the game saved over it since?)",
-                         errorCode::laterPlay);
-        }
     }
     if (later == laterPlay::refuse) {
         if (const auto lost = playSinceBackup(current->bytes, backup->bytes, data)) {

@@ -45,11 +45,12 @@ result<restoreResult> restoreBackup(const std::string& path, fileSystem& files, 
                                     editMode mode = editMode::write, laterPlay later = laterPlay::refuse,
                                     std::optional<std::span<const std::uint8_t>> expectedSave = std::nullopt);
 // What putting `backup` over `save` would throw away besides this program's
-// own edits, in a phrase ("the save is at turn 15, its backup at turn 4"),
-// or nothing. Counted are the bytes no edit writes (as listChanges counts
-// them), a later turn than the backup's (the game moves on; an edit only
-// sets it back or to a chosen turn), and a save that is no longer the same
-// game. A window asks with it before it restores.
+// own edits, in a phrase ("the save is at turn 15, its backup at turn 4, and
+// 212 other bytes differ, ..."), or nothing. Play is what differs beyond the
+// editor's own fields: bytes no edit writes (as listChanges counts them), or
+// a save that is no longer the same game. A turn that differs by itself is
+// the editor's (an edit sets any turn); beside other bytes, a later one is
+// named. A window asks with it before it restores.
 std::optional<std::string> playSinceBackup(std::span<const std::uint8_t> save, std::span<const std::uint8_t> backup,
                                            gameData& data);
 

@@ -103,6 +103,15 @@ result<lockedSave> resolveAndLock(const std::string& path, fileSystem& files) {
     return lockedSave{std::move(*savePath), std::move(*lock)};
 }
 
+result<void> refuseBackupThatIsTheSave(const std::string& backupPath, const fileInfo& backup, const fileInfo& save) {
+    if (sameFile(backup.identity, save.identity)) {
+        return error("the backup " + backupPath +
+                     " is the save itself under another name (a link to it?), so it cannot keep the original; "
+                     "nothing was written");
+    }
+    return success();
+}
+
 result<void> refuseReadOnly(const std::string& savePath, const fileInfo& read) {
     if ((read.mode & ownerWrite) == 0) {
         return error::wrap("could not replace save file",

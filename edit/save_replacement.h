@@ -68,6 +68,11 @@ struct lockedSave {
 };
 result<lockedSave> resolveAndLock(const std::string& path, fileSystem& files);
 
+// A backup name that leads to the save itself (a link to it, a hard link,
+// another spelling of its name) would change with every edit and keep no
+// original: refused, before anything is written.
+result<void> refuseBackupThatIsTheSave(const std::string& backupPath, const fileInfo& backup, const fileInfo& save);
+
 // Windows refuses to replace a read-only file; POSIX would. Refused alike,
 // before anything is written.
 result<void> refuseReadOnly(const std::string& savePath, const fileInfo& read);

@@ -85,6 +85,19 @@ std::string comparable(const std::string& path) {
     return text;
 }
 
+// A drive's root ("C:", "/") or a share's ("//SERVER/SHARE"), in the
+// comparable spelling.
+bool isRoot(const std::string& comparablePath) {
+    if (comparablePath == "/" || (comparablePath.size() == 2 && comparablePath[1] == ':')) {
+        return true;
+    }
+    if (comparablePath.rfind("//", 0) != 0) {
+        return false;
+    }
+    const auto server = comparablePath.find('/', 2);
+    return server != std::string::npos && comparablePath.find('/', server + 1) == std::string::npos;
+}
+
 bool isFolder(const std::string& path, fileSystem& files) {
     if (path.empty()) {
         return false;
@@ -167,7 +180,7 @@ private:
     std::optional<firstRunEnd> chooseGame() {
         const fileChoice choice = screen_.chooseFolder(std::string(chooseFolderPrompt));
         if (choice.result != fileChoice::outcome::chosen) {
-            return stopped(choice);
+            return stopped(choice, cancelledStep::gameFolder);
         }
         if (const auto checked = readGameFolder(choice.path, files_); !checked) {
             screen_.errorBox(std::string(badFolderText) + checked.err().text());
@@ -185,7 +198,7 @@ private:
         const fileChoice choice =
             screen_.chooseEditorFile(std::string(madeEditorName), proposedFolder(folders_, files_));
         if (choice.result != fileChoice::outcome::chosen) {
-            return stopped(choice);
+            return stopped(choice, cancelledStep::editorPlace);
         }
         output_ = choice.path;
         return std::nullopt;
@@ -213,12 +226,12 @@ private:
 
     // A dialog cancelled or failed: the end, with the command that makes the
     // editor without one.
-    firstRunEnd stopped(const fileChoice& choice) {
+    firstRunEnd stopped(const fileChoice& choice, cancelledStep step) {
         if (choice.result == fileChoice::outcome::cancelled) {
-            screen_.infoBox(cancelledText(leftBehind_));
+            screen_.infoBox(cancelledText(step, leftBehind_));
             return firstRunEnd::cancelled;
         }
-        screen_.errorBox(fileSelectionFailedText(choice.dialogError) + leftBehindNote() +
+        screen_.errorBox(fileSelectionFailedText(choice.failure) + leftBehindNote() +
                          std::string(commandAlternativeText));
         return firstRunEnd::failed;
     }
@@ -245,9 +258,11 @@ private:
 
 }  // namespace
 
-std::string cancelledText(const std::vector<error>& leftBehind) {
+std::string cancelledText(cancelledStep step, const std::vector<error>& leftBehind) {
     std::string text =
-        "Your editor was not made: it needs the game's files, from the game's folder, its CD or its DAT folder. ";
+        step == cancelledStep::gameFolder
+            ? "Your editor was not made: it needs the game's files, from the game's folder, its CD or its DAT folder. "
+            : "Your editor was not made: no place to keep it was chosen. ";
     if (leftBehind.empty()) {
         text += "Nothing was written.";
     }
@@ -326,6 +341,10 @@ bool runsFromTemporaryFolder(const std::string& editorPath, const std::string& t
     }
     const std::string folder = comparable(folderOf(editorPath));
     const std::string temporary = comparable(temporaryFolder);
+    // TEMP set to a drive's root would take in every program on the drive.
+    if (isRoot(temporary)) {
+        return false;
+    }
     return folder == temporary || folder.rfind(temporary + "/", 0) == 0;
 }
 

@@ -36,10 +36,14 @@ inline constexpr std::string_view temporaryFolderText =
 inline constexpr std::string_view commandAlternativeText =
     "\n\nA command prompt in this folder makes it too:\npgsave make-editor D:\\ \"Panzer General Save Editor.exe\"";
 
-// The box of a first run the player stopped. `leftBehind` holds what could
-// not be removed again (an error naming each file); without any, it says
-// "Nothing was written."
-std::string cancelledText(const std::vector<error>& leftBehind = {});
+// The step of a first run that the player cancelled: the choice of the
+// game's folder, or of where to keep the editor.
+enum class cancelledStep { gameFolder, editorPlace };
+
+// The box of a first run the player stopped, naming the step cancelled.
+// `leftBehind` holds what could not be removed again (an error naming each
+// file); without any, it says "Nothing was written."
+std::string cancelledText(cancelledStep step, const std::vector<error>& leftBehind = {});
 
 // "Found the game's files in D:\DAT. Make your editor from them?"
 std::string foundGameText(const std::string& dataFolder);
@@ -82,7 +86,8 @@ struct userFolders {
 // Whether the editor at `editorPath` lies in the temporary folder or below
 // it, as one that Explorer unpacked from a zip (Temp\Temp1_<zip name>) does.
 // Names are compared in any letter case; the Win32 side gives both in their
-// long form.
+// long form. A temporary folder that is a drive's or a share's root counts
+// for nothing: only a folder below a root is a temporary one.
 bool runsFromTemporaryFolder(const std::string& editorPath, const std::string& temporaryFolder);
 
 // The folder the Save dialog opens in: Documents, else the Desktop, when it

@@ -16,6 +16,7 @@
 #include "gui/bound_function.h"
 #include "gui/common_dialog.h"
 #include "gui/message_box.h"
+#include "gui/windows_error.h"
 
 namespace vorlitane {
 
@@ -32,7 +33,8 @@ struct comBinding {
     HRESULT(WINAPI* initialize)(void*, DWORD) = nullptr;
     HRESULT(WINAPI* createInstance)(REFCLSID, IUnknown*, DWORD, REFIID, void**) = nullptr;
     void(WINAPI* freeMemory)(void*) = nullptr;
-    DWORD failure = 0;
+    DWORD failure = 0;            // the system error of a library or function not found
+    HRESULT startFailure = S_OK;  // CoInitializeEx's, when it failed
 
     bool bound() const { return initialize != nullptr && createInstance != nullptr && freeMemory != nullptr; }
 };
@@ -77,7 +79,8 @@ result<void> startDetached(const std::string& path) {
     // drive without a disk, as any program does.
     if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_DEFAULT_ERROR_MODE,
                         nullptr, folder.c_str(), &startup, &process)) {
-        return error("start " + path + ": Windows error " + std::to_string(GetLastError()));
+        const DWORD failure = GetLastError();
+        return error("start " + path + ": " + windowsErrorText(systemWindowsError(failure)));
     }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
@@ -98,18 +101,21 @@ public:
             if (com_->bound()) {
                 const HRESULT started = com_->initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
                 if (FAILED(started)) {
-                    com_->failure = static_cast<DWORD>(started);
+                    com_->startFailure = started;
                 }
             }
         }
-        if (!com_->bound() || com_->failure != 0) {
-            return fileChoice::failed(com_->failure);
+        if (!com_->bound()) {
+            return fileChoice::failed(systemWindowsError(com_->failure));
+        }
+        if (FAILED(com_->startFailure)) {
+            return fileChoice::failed(hresultWindowsError(static_cast<std::uint32_t>(com_->startFailure)));
         }
         released<IFileOpenDialog> dialog;
         HRESULT outcome = com_->createInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
                                                reinterpret_cast<void**>(&dialog.pointer));
         if (FAILED(outcome)) {
-            return fileChoice::failed(static_cast<std::uint32_t>(outcome));
+            return fileChoice::failed(hresultWindowsError(static_cast<std::uint32_t>(outcome)));
         }
         FILEOPENDIALOGOPTIONS options = 0;
         dialog.pointer->GetOptions(&options);
@@ -122,11 +128,11 @@ public:
         }
         released<IShellItem> item;
         if (FAILED(outcome) || FAILED(outcome = dialog.pointer->GetResult(&item.pointer))) {
-            return fileChoice::failed(static_cast<std::uint32_t>(outcome));
+            return fileChoice::failed(hresultWindowsError(static_cast<std::uint32_t>(outcome)));
         }
         wchar_t* path = nullptr;
         if (FAILED(outcome = item.pointer->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
-            return fileChoice::failed(static_cast<std::uint32_t>(outcome));
+            return fileChoice::failed(hresultWindowsError(static_cast<std::uint32_t>(outcome)));
         }
         const std::string chosen = fromUtf16UpToNul(path, std::wcslen(path));
         com_->freeMemory(path);
@@ -138,7 +144,7 @@ public:
             save_ = bindSaveDialog(commonDialogLibrary);
         }
         if (!save_->bound()) {
-            return fileChoice::failed(save_->failure);
+            return fileChoice::failed(systemWindowsError(save_->failure));
         }
         std::vector<wchar_t> file(pathBufferLength, L'\0');
         const std::wstring suggested = wide(suggestedName);
@@ -160,7 +166,7 @@ public:
             return fileChoice::chosen(fromUtf16UpToNul(file.data(), file.size()));
         }
         const DWORD code = save_->extendedError();
-        return code == 0 ? fileChoice::cancelled() : fileChoice::failed(code);
+        return code == 0 ? fileChoice::cancelled() : fileChoice::failed(windowsError::commonDialog(code));
     }
 
     result<void> startProgram(const std::string& path) override { return startDetached(path); }

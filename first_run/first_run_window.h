@@ -1,5 +1,9 @@
 #pragma once
 
+// The Win32 side of the first run: the system's message boxes, folder picker
+// and Save dialog for the decisions of first_run/first_run.h, and what it
+// asks of the system (this program's path, the user's folders).
+
 #include <string>
 
 #include "first_run/first_run.h"

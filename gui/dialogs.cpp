@@ -2,8 +2,8 @@
 
 namespace vorlitane {
 
-std::string fileSelectionFailedText(std::uint32_t dialogError) {
-    return "File selection failed (Windows error " + std::to_string(dialogError) + ").";
+std::string fileSelectionFailedText(const windowsError& failure) {
+    return "File selection failed (" + windowsErrorText(failure) + ").";
 }
 
 }  // namespace vorlitane

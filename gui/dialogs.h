@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "gui/windows_error.h"
+
 // What the dialogs of both Windows front ends (the editor window and the
 // first run) have in common, free of Windows so that the decisions built on
 // it are tested anywhere: what a file or folder dialog gave back, how its
@@ -18,15 +20,15 @@ struct fileChoice {
     enum class outcome { chosen, cancelled, failed };
 
     outcome result = outcome::cancelled;
-    std::string path;               // when chosen
-    std::uint32_t dialogError = 0;  // when failed: the dialog's extended error code
+    std::string path;      // when chosen
+    windowsError failure;  // when failed: why, as Windows told it
 
-    static fileChoice chosen(std::string path) { return {outcome::chosen, std::move(path), 0}; }
+    static fileChoice chosen(std::string path) { return {outcome::chosen, std::move(path), {}}; }
     static fileChoice cancelled() { return {}; }
-    static fileChoice failed(std::uint32_t code) { return {outcome::failed, {}, code}; }
+    static fileChoice failed(windowsError failure) { return {outcome::failed, {}, std::move(failure)}; }
 };
 
-// "File selection failed (Windows error %d)."
-std::string fileSelectionFailedText(std::uint32_t dialogError);
+// "File selection failed (Windows error 5: Access is denied)."
+std::string fileSelectionFailedText(const windowsError& failure);
 
 }  // namespace vorlitane

@@ -1,5 +1,10 @@
 #pragma once
 
+// The one file-system interface every read and write of the program goes
+// through (fileSystem), with what it hands back: open files, their identity
+// and information, folder entries. The POSIX and Win32 implementations sit
+// beside it; tests swap in one that fails or "crashes" at any step.
+
 #include <chrono>
 #include <cstdint>
 #include <span>
@@ -25,6 +30,12 @@ struct fileIdentity {
 
     friend bool operator==(const fileIdentity&, const fileIdentity&) = default;
 };
+
+// Whether two identities are one file. A file system that gives no index (0)
+// tells nothing: its files are never taken for one another.
+inline bool sameFile(const fileIdentity& first, const fileIdentity& second) {
+    return first.index != 0 && first == second;
+}
 
 struct fileInfo {
     // POSIX permission bits (and type bits where the platform has them). On
@@ -120,6 +131,12 @@ public:
     // The path of the file that `path` names once symbolic links are followed;
     // `path` itself, unchanged, when it names no link.
     virtual result<std::string> followLinks(const std::string& path) = 0;
+    // The absolute path of the file or folder that `path` names, with every
+    // link, "." and ".." and doubled separator resolved: where it really
+    // lies. notSupported from a file system that cannot tell.
+    virtual result<std::string> realPath(const std::string& path) {
+        return error("resolve " + path + ": not supported here", errorCode::notSupported);
+    }
     // Keeps other editors of this program out of `folder` until the handle is
     // closed. While another holds it, waits up to `wait` for it, then fails
     // with errorCode::busy. notSupported only where the file system has no

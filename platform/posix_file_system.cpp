@@ -274,6 +274,15 @@ public:
         return std::string(target.get());
     }
 
+    result<std::string> realPath(const std::string& path) override {
+        const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+        if (!real) {
+            const int number = errno;
+            return systemError("resolve", path, number);
+        }
+        return std::string(real.get());
+    }
+
     result<fileHandle> lockFolder(const std::string& folder, std::chrono::milliseconds wait) override {
         const int descriptor =
             retryInterrupted([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });

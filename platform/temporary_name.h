@@ -1,5 +1,10 @@
 #pragma once
 
+// Fresh names for the temporary files the program creates in a folder (a
+// write renamed over its target once complete, the first run's probe of
+// whether a folder takes new files): a random part, and the retry while a
+// name is taken.
+
 #include <functional>
 #include <string>
 

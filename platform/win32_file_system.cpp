@@ -19,6 +19,7 @@
 #include "base/text.h"
 #include "platform/file_system.h"
 #include "platform/open_file_names.h"
+#include "platform/system_message.h"
 #include "platform/temporary_name.h"
 
 namespace vorlitane {
@@ -52,24 +53,10 @@ errorCode codeOf(DWORD number) {
     }
 }
 
-// The system's own text, without the line break and the final stop that
-// Windows puts at the end of it.
-std::string systemMessage(DWORD number) {
-    wchar_t* buffer = nullptr;
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, number, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    if (length == 0 || buffer == nullptr) {
-        return "system error " + std::to_string(number);
-    }
-    std::wstring_view text(buffer, length);
-    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' ||
-                             text.back() == L'.' || text.back() == L'\t')) {
-        text.remove_suffix(1);
-    }
-    std::string message = fromUtf16(text);
-    LocalFree(buffer);
-    return message;
+// The system's words, or the number where it has none.
+std::string systemMessageOrNumber(DWORD number) {
+    std::string words = systemMessage(number);
+    return words.empty() ? "system error " + std::to_string(number) : words;
 }
 
 // "<operation> <subject>: <system message>"
@@ -78,7 +65,7 @@ error systemError(std::string_view operation, std::string_view subject, DWORD nu
     if (!subject.empty()) {
         text.append(" ").append(subject);
     }
-    text.append(": ").append(systemMessage(number));
+    text.append(": ").append(systemMessageOrNumber(number));
     return error(std::move(text), codeOf(number));
 }
 
@@ -166,6 +153,31 @@ result<std::string> asTheSystemReadsIt(const std::string& path) {
         return resolved;
     }
     return path;
+}
+
+// The path of the file or folder that `path` opens, every link and junction
+// on the way resolved, as the system names it.
+result<std::string> finalPath(const std::string& path, std::string_view operation) {
+    const HANDLE file = openForInformation(path);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD number = GetLastError();
+        return systemError(operation, path, number);
+    }
+    handleOwner owner(file);
+    std::wstring target(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(file, target.data(), static_cast<DWORD>(target.size()),
+                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) {
+            const DWORD number = GetLastError();
+            return systemError(operation, path, number);
+        }
+        if (length < target.size()) {
+            target.resize(length);
+            return fromUtf16(std::wstring_view(withoutLongPathPrefix(std::move(target))));
+        }
+        target.resize(length);
+    }
 }
 
 class win32FileSystem final : public fileSystem {
@@ -289,27 +301,10 @@ public:
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
             return asTheSystemReadsIt(path);
         }
-        const HANDLE file = openForInformation(path);
-        if (file == INVALID_HANDLE_VALUE) {
-            const DWORD number = GetLastError();
-            return systemError("follow link", path, number);
-        }
-        handleOwner owner(file);
-        std::wstring target(MAX_PATH, L'\0');
-        for (;;) {
-            const DWORD length = GetFinalPathNameByHandleW(file, target.data(), static_cast<DWORD>(target.size()),
-                                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-            if (length == 0) {
-                const DWORD number = GetLastError();
-                return systemError("follow link", path, number);
-            }
-            if (length < target.size()) {
-                target.resize(length);
-                return fromUtf16(std::wstring_view(withoutLongPathPrefix(std::move(target))));
-            }
-            target.resize(length);
-        }
+        return finalPath(path, "follow link");
     }
+
+    result<std::string> realPath(const std::string& path) override { return finalPath(path, "resolve"); }
 
     // A named mutex per folder, named after the folder's identity so that
     // every spelling of its path meets the same one. Another process's lock
@@ -328,7 +323,7 @@ public:
             // A namespace that keeps no file identities (\\.\pipe) has no
             // locks either; any other failure is one.
             const bool unsupported = failure == ERROR_INVALID_FUNCTION || failure == ERROR_NOT_SUPPORTED;
-            return error("lock " + folder + ": " + systemMessage(failure),
+            return error("lock " + folder + ": " + systemMessageOrNumber(failure),
                          unsupported ? errorCode::notSupported : codeOf(failure));
         }
         const fileIdentity identity = infoOf(data).identity;

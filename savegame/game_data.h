@@ -1,5 +1,10 @@
 #pragma once
 
+// The game's equipment database and scenario definitions, read from a file
+// set (built in, carried in an editor's data area, or a game folder) and
+// checked once: what validation and the edits look up per unit type and per
+// scenario.
+
 #include <cstdint>
 #include <span>
 #include <string>

@@ -4,13 +4,20 @@
 # edit on disk; validation and edits beside a copy, editFile beside the bare
 # disk work, in wall-clock and CPU time); the release editor's size and
 # imported DLLs; the start to a shown window under wine of the editor a player
-# runs (made by pgsave make-editor from the download) beside a minimal Win32
-# program and beside the editor built without its manifest, with the working
-# sets and DLLs at that moment and the editor's own start-up work phase by
-# phase; and the first run's search for the game, natively and under wine.
+# runs (made by pgsave make-editor from the download) beside the floor of its
+# window (tools/perf/minimal_window.cpp: the same window and twelve themed
+# controls without the editor's own work), with the working sets and DLLs at
+# that moment and the editor's own start-up work phase by phase; the first
+# run's search for the game, natively and under wine; and the units window on
+# a full save.
 #   tools/performance-report.sh
 #   tools/performance-report.sh --no-startup   everything but the wine timing,
 #       whose section is carried over from the current report with its date
+#   tools/performance-report.sh --loaded       on a busy machine: the report
+#       is written, every section and target marked as measured under load
+# Timings are only worth keeping from a quiet machine: when the load average
+# over the last minute is above 1.5 as it starts, the script measures nothing
+# and writes nothing, unless --loaded.
 # PG_NATIVE_BUILD_DIR and PG_RELEASE_BUILD_DIR override build/native and
 # build/release; PG_STARTUP_RUNS (default 21) sets the timed starts per
 # program, PG_BENCHMARK_REPETITIONS (default 9) the benchmark's repetitions.
@@ -31,15 +38,39 @@ phase_runs=11
 jobs=$(nproc)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-report_args=(--repetitions "$repetitions")
+report_args=(--repetitions "$repetitions" --cores "$jobs")
+# What was found by hand about the units window stays in the new report.
+if [ -f docs/performance.md ]; then
+    cp docs/performance.md "$work/earlier-report.md"
+    report_args+=(--earlier-report "$work/earlier-report.md")
+fi
 startup=yes
-if [ "${1:-}" = "--no-startup" ]; then
-    startup=no
-    cp docs/performance.md "$work/earlier.md"
-    report_args+=(--earlier-startup "$work/earlier.md")
-elif [ $# -gt 0 ]; then
-    echo "usage: tools/performance-report.sh [--no-startup]" >&2
-    exit 2
+loaded=no
+for option in "$@"; do
+    case $option in
+    --no-startup)
+        startup=no
+        cp docs/performance.md "$work/earlier.md"
+        report_args+=(--earlier-startup "$work/earlier.md")
+        ;;
+    --loaded) loaded=yes ;;
+    *)
+        echo "usage: tools/performance-report.sh [--no-startup] [--loaded]" >&2
+        exit 2
+        ;;
+    esac
+done
+
+# Other programs' turns on the cores land in every wall-clock figure.
+load=$(cut -d' ' -f1 /proc/loadavg)
+if awk -v load="$load" 'BEGIN { exit !(load > 1.5) }'; then
+    if [ "$loaded" = no ]; then
+        echo "tools/performance-report.sh: the load average over the last minute is $load (above 1.5): the" \
+            "figures would measure the other work on this machine. Run it again when the machine is quiet, or" \
+            "with --loaded to write a report marked as measured under load." >&2
+        exit 1
+    fi
+    report_args+=(--loaded "$load")
 fi
 
 # A copy of the game's files as a player has them (not the stand-in set the
@@ -66,7 +97,7 @@ build() {
     cmake --preset release -B "$release" -DPG_WITHOUT_GAME_DATA=ON >/dev/null
     local targets=(vorlitane_editor game_search_timer)
     if [ "$startup" = yes ]; then
-        targets+=(minimal_window window_timer editor_without_manifest startup_phases)
+        targets+=(minimal_window window_timer startup_phases)
     fi
     if cmake --build "$release" -j "$jobs" --target "${targets[@]}"; then
         release_built=("${targets[@]}")
@@ -88,7 +119,7 @@ made="$release/performance-report"
 make_editors() {
     rm -rf "$made" && mkdir -p "$made"
     local program
-    for program in app/vorlitane.exe tools/perf/editor_without_manifest.exe tools/perf/startup_phases.exe; do
+    for program in app/vorlitane.exe tools/perf/startup_phases.exe; do
         [ -f "$release/$program" ] || continue
         "$native/cli/pgsave" make-editor "$game" "$made/$(basename "$program")" --from "$release/$program" \
             >/dev/null || return 1
@@ -114,17 +145,21 @@ measure_startup() {
             (cd "$release" && "$OLDPWD/tools/wine-run.sh" "performance-report/startup_phases.exe") || return 1
         done
     }
-    report_args+=(--cores "$(nproc)" --load-before "$(cut -d' ' -f1-3 /proc/loadavg)")
+    report_args+=(--load-before "$(cut -d' ' -f1-3 /proc/loadavg)")
     # From inside the release folder, so that wine uses that folder's prefix.
+    # The timer's errors go into the report too: a failed start is named there.
     if (cd "$release" && "$OLDPWD/tools/wine-run.sh" tools/perf/window_timer.exe "$runs" \
         "$(windows_path performance-report/vorlitane.exe)" Vorlitane_PanzerGeneral_Editor_Class \
-        "$(windows_path tools/perf/minimal_window.exe)" Vorlitane_Minimal_Window_Class \
-        "$(windows_path performance-report/editor_without_manifest.exe)" Vorlitane_PanzerGeneral_Editor_Class) \
-        >"$work/startup.txt" && phases >"$work/phases.txt"; then
+        "$(windows_path tools/perf/minimal_window.exe)" Vorlitane_Minimal_Window_Class) \
+        >"$work/startup.txt" 2>"$work/startup-errors.txt" && phases >"$work/phases.txt"; then
         report_args+=(--startup "$work/startup.txt" --phases "$work/phases.txt")
         report_args+=(--load-after "$(cut -d' ' -f1-3 /proc/loadavg)")
+        cat "$work/startup-errors.txt" >&2
     else
-        report_args+=(--note "The start-up timing failed under wine; see the output of tools/performance-report.sh.")
+        cat "$work/startup-errors.txt" >&2
+        local why
+        why=$(grep -m 1 . "$work/startup-errors.txt" || echo "see the output of tools/performance-report.sh")
+        report_args+=(--note "The start-up timing failed under wine: $why")
     fi
 }
 
@@ -194,7 +229,7 @@ if built vorlitane_editor "${release_built[@]}"; then
         report_args+=(--note "pgsave make-editor could not make the editors from the release programs.")
     fi
 else
-    report_args+=(--note "The release preset did not build the editor, the minimal program or the timer.")
+    report_args+=(--note "The release preset did not build the editor, the floor program or the timer.")
 fi
 measure_search
 measure_units

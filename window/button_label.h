@@ -1,5 +1,7 @@
 #pragma once
 
+// The drawing of the main window's button labels that hold a "&".
+
 #include <windows.h>
 
 namespace vorlitane {

@@ -1,5 +1,9 @@
 #pragma once
 
+// The Win32 side of the main window's controls: creating the twelve that
+// window/window_layout.h describes, and setting the text of those the
+// program changes later.
+
 #include <windows.h>
 
 #include <string>

@@ -37,7 +37,8 @@ std::string statusText(bool saved, const saveSummary& summary) {
     return std::string(saved ? "Saved" : "Ready") + ": " + summaryText(summary);
 }
 
-editor::editor(editorScreen& screen, fileSystem& files, gameData& data) : screen_(screen), files_(files), data_(data) {}
+editor::editor(editorScreen& screen, fileSystem& files, gameData& data, undoHistory* history)
+    : screen_(screen), files_(files), data_(data), history_(history) {}
 
 void editor::browse() {
     fileChoice choice = screen_.chooseFile();
@@ -45,7 +46,7 @@ void editor::browse() {
         return;
     }
     if (choice.result == fileChoice::outcome::failed) {
-        screen_.errorBox(fileSelectionFailedText(choice.dialogError));
+        screen_.errorBox(fileSelectionFailedText(choice.failure));
         return;
     }
     // The dialog's GAME.SV* lists the backups too; the edit would refuse one,
@@ -86,6 +87,9 @@ void editor::executeAction(int controlId) {
         screen_.setStatusText(std::string(noChangesStatusText));
         screen_.infoBox(std::string(noChangesText));
         return;
+    }
+    if (history_ != nullptr && outcome->written) {
+        history_->record(outcome->savePath, outcome->before, outcome->after);
     }
     // The save has been replaced; a failed re-read only costs the status line
     // its update, the user still learns what was written.

@@ -9,6 +9,7 @@
 #include "platform/file_system.h"
 #include "savegame/game_data.h"
 #include "savegame/validate.h"
+#include "window/undo_history.h"
 
 // What the editor window decides, kept free of Windows so that it can be
 // tested anywhere: the Win32 side only shows what `editor` tells it to.
@@ -54,7 +55,9 @@ public:
 // or the save: Browse and the edit buttons.
 class editor {
 public:
-    explicit editor(editorScreen& screen, fileSystem& files = systemFileSystem(), gameData& data = builtinGameData());
+    // Each write is recorded in `history` when one is given, for the undo.
+    explicit editor(editorScreen& screen, fileSystem& files = systemFileSystem(), gameData& data = builtinGameData(),
+                    undoHistory* history = nullptr);
 
     // Lets the user choose a save; only a save that validates becomes the
     // selection.
@@ -70,6 +73,7 @@ private:
     editorScreen& screen_;
     fileSystem& files_;
     gameData& data_;
+    undoHistory* history_;
     std::string selectedPath_;
 };
 

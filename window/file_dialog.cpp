@@ -29,14 +29,14 @@ std::string openFileRequest::chosenPath() const { return fromUtf16UpToNul(fileNa
 
 fileChoice chooseSaveFile(const commonDialogBinding& binding, HWND owner) {
     if (!binding.bound()) {
-        return fileChoice::failed(binding.failure);
+        return fileChoice::failed(systemWindowsError(binding.failure));
     }
     openFileRequest request(owner);
     if (binding.getOpenFileName(&request.record()) != 0) {
         return fileChoice::chosen(request.chosenPath());
     }
     const DWORD code = binding.extendedError();
-    return code == 0 ? fileChoice::cancelled() : fileChoice::failed(code);
+    return code == 0 ? fileChoice::cancelled() : fileChoice::failed(windowsError::commonDialog(code));
 }
 
 fileChoice fileDialog::choose(HWND owner) {

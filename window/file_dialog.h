@@ -1,5 +1,9 @@
 #pragma once
 
+// The editor's Open dialog for a save: the record the common dialog fills,
+// and fileDialog, which binds the dialog's library by name the first time a
+// save is chosen (tests name a library that fails to bind).
+
 // <windows.h> must come before <commdlg.h>.
 #include <windows.h>
 

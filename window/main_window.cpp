@@ -42,6 +42,8 @@ public:
 };
 
 windowScreen screen;
+// The writes of this session, which both windows undo.
+undoHistory history;
 std::optional<editor> commands;
 
 void showBox(const std::string& text, UINT icon) { showMessageBox(handles.mainWindow, text, MB_OK | icon); }
@@ -60,6 +62,7 @@ void onCreate(HWND window) {
         AppendMenuW(menu, MF_STRING, idUnitsItem, std::wstring(unitsItemText.begin(), unitsItemText.end()).c_str());
         AppendMenuW(menu, MF_STRING, idRestoreItem,
                     std::wstring(restoreItemText.begin(), restoreItemText.end()).c_str());
+        AppendMenuW(menu, MF_STRING, idUndoItem, std::wstring(undoItemText.begin(), undoItemText.end()).c_str());
     }
 }
 
@@ -86,6 +89,9 @@ bool onSystemCommand(WPARAM item) {
         return true;
     case idRestoreItem:
         restoreOriginalSave(commands->selectedPath());
+        return true;
+    case idUndoItem:
+        undoLastEdit(commands->selectedPath());
         return true;
     default:
         return false;
@@ -154,8 +160,10 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 HWND startEditor(gameData& data, fileSystem& files, fileDialog& dialog) {
     handles = windowHandles{};
     screen.dialog = &dialog;
-    commands.emplace(screen, files, data);
-    resetUnitsWindow({nullptr, &files, &data, [](const std::string& text) { setText(handles.statusLabel, text); }});
+    history = undoHistory{};
+    commands.emplace(screen, files, data, &history);
+    const auto setStatus = [](const std::string& text) { setText(handles.statusLabel, text); };
+    resetUnitsWindow({nullptr, &files, &data, &history, setStatus});
 
     if (const auto loaded = data.loadEquipment(); !loaded) {
         errorBox(std::string(equipmentFailedText) + loaded.err().text());
@@ -187,7 +195,7 @@ HWND startEditor(gameData& data, fileSystem& files, fileDialog& dialog) {
         return nullptr;
     }
     handles.mainWindow = window;
-    resetUnitsWindow({window, &files, &data, [](const std::string& text) { setText(handles.statusLabel, text); }});
+    resetUnitsWindow({window, &files, &data, &history, setStatus});
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
     return window;

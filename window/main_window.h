@@ -8,9 +8,9 @@
 #include "savegame/game_data.h"
 #include "window/file_dialog.h"
 
-// The editor's one window: start-up, the window procedure, the message loop
-// and the two message boxes. Everything runs on the thread that called
-// startEditor.
+// The editor's main window, from which the units window (window/units_window.h)
+// opens: start-up, the window procedure, the message loop and the two message
+// boxes. Everything runs on the thread that called startEditor.
 namespace vorlitane {
 
 // Checks the equipment data, registers the window class, creates and shows

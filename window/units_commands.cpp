@@ -12,6 +12,7 @@
 #include "report/reports.h"
 #include "savegame/save_layout.h"
 #include "window/editor_commands.h"
+#include "window/unit_selection.h"
 
 namespace vorlitane {
 
@@ -122,6 +123,7 @@ std::vector<unitRow> unitRows(const validatedSave& save, std::span<const std::ui
                                              : std::to_string(listed.transportID) + " " +
                                                    plainAscii(data.equipmentName(listed.transportID)),
                      listed.strength == 0 ? "destroyed" : "active"};
+        row.destroyed = listed.strength == 0;
         rows.push_back(std::move(row));
     }
     return rows;
@@ -144,12 +146,13 @@ std::string acceptedValues(assignedField field, std::int64_t turnLimit) {
     return {};
 }
 
-std::string previewText(const std::string& saveName, std::span<const std::string> lines) {
-    return "These changes will be written to " + saveName + ":\n\n" + boxLines(lines) + "\nWrite them?";
+std::string previewText(const std::string& saveName, std::span<const std::string> lines, const std::string& note) {
+    return "These changes will be written to " + saveName + ":\n\n" + boxLines(lines) +
+           (note.empty() ? std::string() : "\n" + note + "\n") + "\nWrite them?";
 }
 
-unitsEditor::unitsEditor(unitsScreen& screen, fileSystem& files, gameData& data)
-    : screen_(screen), files_(files), data_(data) {}
+unitsEditor::unitsEditor(unitsScreen& screen, fileSystem& files, gameData& data, undoHistory* history)
+    : screen_(screen), files_(files), data_(data), history_(history != nullptr ? *history : ownHistory_) {}
 
 result<void> unitsEditor::read(const std::string& path) {
     auto bytes = files_.readFile(path);
@@ -166,6 +169,7 @@ result<void> unitsEditor::read(const std::string& path) {
     shown_.prestige = (*bytes)[prestige] | ((*bytes)[prestige + 1] << 8);
     shown_.rows = unitRows(*save, *bytes, data_);
     shown_.bytes = std::move(*bytes);
+    readFailure_.clear();
     screen_.show(shown_);
     return {};
 }
@@ -182,17 +186,39 @@ bool unitsEditor::open(const std::string& path) {
     return true;
 }
 
+void unitsEditor::follow(const std::string& path) {
+    if (path.empty()) {
+        return;
+    }
+    if (auto opened = read(path); !opened) {
+        // What is listed is no longer the save: nothing of it stays to act on.
+        shown_ = {};
+        shown_.path = path;
+        readFailure_ = opened.err().text();
+        screen_.showReadFailure(path, std::string(readFailedText) + readFailure_);
+    }
+}
+
 void unitsEditor::reload() {
     if (!shown_.path.empty()) {
-        open(std::string(shown_.path));
+        follow(std::string(shown_.path));
     }
 }
 
 void unitsEditor::showWritten() {
     // The list shows the save as it is on disk now; a failed read costs the
     // status line its update, as after a button.
-    if (read(shown_.path)) {
+    follow(std::string(shown_.path));
+    if (readFailure_.empty()) {
         screen_.setMainStatus(statusText(true, shown_.summary));
+    }
+}
+
+void unitsEditor::showWrittenOrStatus(const std::string& path) {
+    if (shown_.path == path) {
+        showWritten();
+    } else if (const auto summary = inspectSave(path, files_, data_)) {
+        screen_.setMainStatus(statusText(true, *summary));
     }
 }
 
@@ -201,11 +227,20 @@ void unitsEditor::run(const unitsCommand& command, std::span<const std::int64_t>
         screen_.errorBox(std::string(noSelectionText));
         return;
     }
+    if (!readFailure_.empty()) {
+        screen_.errorBox(std::string(readFailedText) + readFailure_);
+        return;
+    }
     if (command.what != unitsCommand::kind::saveField && slots.empty()) {
         screen_.infoBox(std::string(noUnitsSelectedText));
         return;
     }
-    auto transform = transformFor(command, slots, shown_.summary.turnLimit);
+    const selectionParts parts = splitSelection(shown_.rows, slots, unitsTakenBy(command));
+    if (command.what != unitsCommand::kind::saveField && parts.applies.empty()) {
+        screen_.infoBox(noneAppliesText(parts.taken));
+        return;
+    }
+    auto transform = transformFor(command, parts.applies, shown_.summary.turnLimit);
     if (!transform) {
         screen_.errorBox(std::string(editFailedText) + transform.err().text());
         return;
@@ -237,13 +272,16 @@ void unitsEditor::run(const unitsCommand& command, std::span<const std::int64_t>
         return;
     }
     const std::string saveName(lastPathElement(path));
-    if (!screen_.askYesNo(previewText(saveName, changeLines(saveName, *list, data_)))) {
+    if (!screen_.askYesNo(previewText(saveName, changeLines(saveName, *list, data_), leftAloneText(parts)))) {
         return;
     }
     const auto written = editSave(path, guarded, editMode::write, files_, data_);
     if (!written) {
         failed(written.err());
         return;
+    }
+    if (written->written) {
+        history_.record(written->savePath, written->before, written->after);
     }
     if (shown_.path == path) {
         showWritten();
@@ -299,11 +337,10 @@ void unitsEditor::restoreOriginal(const std::string& path) {
         }
         return;
     }
-    if (shown_.path == path) {
-        showWritten();
-    } else if (const auto summary = inspectSave(path, files_, data_)) {
-        screen_.setMainStatus(statusText(true, *summary));
+    if (restored->written && !restored->before.empty()) {
+        history_.record(restored->savePath, restored->before, restored->after);
     }
+    showWrittenOrStatus(path);
     screen_.infoBox("Restored from " + backupName + ".");
 }
 

@@ -14,6 +14,7 @@
 #include "platform/file_system.h"
 #include "savegame/game_data.h"
 #include "savegame/validate.h"
+#include "window/undo_history.h"
 
 // What the units window decides, free of Windows like editor_commands: the
 // rows it lists, what a command will change, what it asks before writing and
@@ -29,6 +30,7 @@ inline constexpr std::array<std::string_view, unitColumnCount> unitColumnTitles{
 struct unitRow {
     std::int64_t slot = 0;
     std::array<std::string, unitColumnCount> cells;
+    bool destroyed = false;
 
     friend bool operator==(const unitRow&, const unitRow&) = default;
 };
@@ -73,11 +75,17 @@ std::string acceptedValues(assignedField field, std::int64_t turnLimit);
 
 inline constexpr std::string_view noUnitsSelectedText = "Select one or more units in the list first.";
 inline constexpr std::string_view restoreFailedText = "Could not restore the original:\n";
+inline constexpr std::string_view undoFailedText = "Could not undo the last edit:\n";
+// The boxes of the undo.
+std::string nothingToUndoText(const std::string& saveName);
+std::string changedSinceEditText(const std::string& saveName);
+std::string undoneText(const std::string& saveName, std::size_t stepsLeft);
 // Boxes longer than this lose their buttons below the screen's edge.
 inline constexpr std::size_t previewLineLimit = 30;
 
-// The preview's question, over the change lines of a dry run.
-std::string previewText(const std::string& saveName, std::span<const std::string> lines);
+// The preview's question, over the change lines of a dry run; `note`, when
+// not empty, is a sentence after the lines.
+std::string previewText(const std::string& saveName, std::span<const std::string> lines, const std::string& note = "");
 
 // The window side as the units commands see it. All calls are synchronous.
 class unitsScreen {
@@ -91,28 +99,48 @@ public:
     virtual void setMainStatus(const std::string& text) = 0;
     // The list and the save-wide values, after every read of the save.
     virtual void show(const shownSave& save) = 0;
+    // A read of `path` that failed where no box is wanted (after the main
+    // window's Browse or buttons): the window shows `text` in place of the
+    // save.
+    virtual void showReadFailure(const std::string& path, const std::string& text) = 0;
 };
 
 class unitsEditor {
 public:
+    // Every write is recorded in `history` (this editor's own when none is
+    // given), where the main window's buttons record theirs too.
     explicit unitsEditor(unitsScreen& screen, fileSystem& files = systemFileSystem(),
-                         gameData& data = builtinGameData());
+                         gameData& data = builtinGameData(), undoHistory* history = nullptr);
 
     // Reads `path` and shows it; false (after a box saying why) when no save
     // is selected or it cannot be read.
     bool open(const std::string& path);
-    // Reads the shown save again; nothing happens while none is shown.
+    // Reads `path` and shows it, or shows why it cannot be read in the
+    // window itself, without a box: for reads the player did not ask the
+    // window for.
+    void follow(const std::string& path);
+    // Reads the shown save again, as follow does; nothing happens while none
+    // is shown.
     void reload();
 
-    // Runs `command` on the units in `slots` (ignored by save-wide fields):
-    // a dry run first, its change lines in a Yes/No box, then the write.
+    // Runs `command` on the units in `slots` (ignored by save-wide fields)
+    // that it applies to (unit_selection.h): a dry run first, its change
+    // lines in a Yes/No box, then the write.
     void run(const unitsCommand& command, std::span<const std::int64_t> slots);
 
     // Puts the backup of `path` back, after showing what differs and asking.
     void restoreOriginal(const std::string& path);
 
+    // Puts `path` back as it was before its latest write in this session,
+    // after showing the changes and asking, while it still holds what that
+    // write left (window/units_undo.cpp).
+    void undoLast(const std::string& path);
+
     // Forgets the shown save, as when its window closes.
-    void close() { shown_ = {}; }
+    void close() {
+        shown_ = {};
+        readFailure_.clear();
+    }
 
     // Empty before the first successful open.
     const shownSave& shown() const { return shown_; }
@@ -120,11 +148,15 @@ public:
 private:
     result<void> read(const std::string& path);
     void showWritten();
+    void showWrittenOrStatus(const std::string& path);
 
     unitsScreen& screen_;
     fileSystem& files_;
     gameData& data_;
+    undoHistory ownHistory_;
+    undoHistory& history_;
     shownSave shown_;
+    std::string readFailure_;  // why the shown save could not be read again; empty after a read
 };
 
 }  // namespace vorlitane

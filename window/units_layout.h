@@ -13,9 +13,11 @@ namespace vorlitane {
 // below 0xF000: Windows uses the low four bits of WM_SYSCOMMAND's wParam.
 inline constexpr unsigned idUnitsItem = 0x0110;
 inline constexpr unsigned idRestoreItem = 0x0120;
+inline constexpr unsigned idUndoItem = 0x0130;
 // The texts, each with its shortcut after the tab, as menus show one.
 inline constexpr std::u16string_view unitsItemText = u"Units...\tCtrl+U";
 inline constexpr std::u16string_view restoreItemText = u"Restore the original...\tCtrl+R";
+inline constexpr std::u16string_view undoItemText = u"Undo the last edit...\tCtrl+Z";
 
 // The system-menu item a key pressed in the editor's windows stands for; 0
 // for any other key. Ctrl plus the letter, without Alt (AltGr is Ctrl+Alt).
@@ -28,6 +30,8 @@ constexpr unsigned shortcutItem(unsigned virtualKey, bool control, bool alt) {
         return idUnitsItem;
     case 'R':
         return idRestoreItem;
+    case 'Z':
+        return idUndoItem;
     default:
         return 0;
     }
@@ -65,6 +69,7 @@ inline constexpr int idSetTurnValue = 317;
 inline constexpr int idRestoreOriginal = 320;
 inline constexpr int idReload = 321;
 inline constexpr int idSaveSummary = 322;
+inline constexpr int idUndoEdit = 323;
 inline constexpr int idCloseUnits = 2;  // IDCANCEL: Esc closes the window too
 
 // The field box's entries, in the order of assignedField's unit fields.
@@ -91,7 +96,7 @@ inline constexpr int unitsPanelHeight = 4 * unitsRowStep;
 // Widths that stretch: the list's and the summary's.
 inline constexpr int stretches = 0;
 
-inline constexpr std::array<unitsControl, 22> unitsControls{{
+inline constexpr std::array<unitsControl, 23> unitsControls{{
     {unitsControlKind::list, "", idUnitsList, unitsMargin, -1, stretches},
     {unitsControlKind::label, "Selected units:", 0, 8, 0, 92},
     {unitsControlKind::button, "Heal to &XP Maximum", idUnitHealToExperience, 104, 0, 132},
@@ -110,9 +115,10 @@ inline constexpr std::array<unitsControl, 22> unitsControls{{
     {unitsControlKind::label, "&Turn:", idTurnLabel, 330, 2, 100},
     {unitsControlKind::edit, "", idTurnValue, 434, 2, 46},
     {unitsControlKind::button, "Set Turn", idSetTurnValue, 486, 2, 96},
-    {unitsControlKind::button, "&Restore the Original...", idRestoreOriginal, 8, 3, 170},
-    {unitsControlKind::button, "Re&load", idReload, 184, 3, 80},
-    {unitsControlKind::label, "", idSaveSummary, 272, 3, stretches},
+    {unitsControlKind::button, "Re&load", idReload, 600, 2, 92},
+    {unitsControlKind::button, "&Restore the Original...", idRestoreOriginal, 8, 3, 150},
+    {unitsControlKind::button, "&Undo Last Edit...", idUndoEdit, 164, 3, 120},
+    {unitsControlKind::label, "", idSaveSummary, 292, 3, stretches},
     {unitsControlKind::button, "Close", idCloseUnits, -88, 3, 80},
 }};
 

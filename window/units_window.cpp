@@ -44,6 +44,7 @@ struct unitsState {
     std::unique_ptr<unitsWindowScreen> screen;
     std::unique_ptr<unitsEditor> editor;
     std::optional<DWORD> listViewFailure;  // set once the binding was tried; 0: bound
+    SIZE laidOut{};                        // the client size the controls are placed for
 };
 
 unitsState state;
@@ -154,12 +155,26 @@ public:
         setControlText(idTurnLabel, "&Turn (1 to " + std::to_string(save.summary.turnLimit) + "):");
         setControlText(idSaveSummary, name + ": " + summaryText(save.summary));
     }
+    void showReadFailure(const std::string& path, const std::string& text) override {
+        if (state.window == nullptr) {
+            return;
+        }
+        const std::string name(path.substr(path.find_last_of("\\/") + 1));
+        setTextIfNew(state.window, std::string(unitsWindowTitlePrefix) + name);
+        showRows({});
+        setControlText(idPrestigeValue, "");
+        setControlText(idTurnValue, "");
+        std::string line = name + ": " + text;
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        setControlText(idSaveSummary, line);
+    }
 };
 
 unitsEditor& units() {
     if (!state.editor) {
         state.screen = std::make_unique<unitsWindowScreen>();
-        state.editor = std::make_unique<unitsEditor>(*state.screen, *state.host.files, *state.host.data);
+        state.editor =
+            std::make_unique<unitsEditor>(*state.screen, *state.host.files, *state.host.data, state.host.history);
     }
     return *state.editor;
 }
@@ -184,6 +199,11 @@ DWORD bindListView() {
 }
 
 void placeControls(int width, int height) {
+    // The first WM_SIZE brings the size the controls were made for.
+    if (width == state.laidOut.cx && height == state.laidOut.cy) {
+        return;
+    }
+    state.laidOut = {width, height};
     for (std::size_t i = 0; i < unitsControls.size(); ++i) {
         if (state.controls[i] != nullptr) {
             const placement place = placeUnitsControl(unitsControls[i], width, height);
@@ -211,6 +231,7 @@ void onCreate(HWND window) {
     HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
     RECT client{};
     GetClientRect(window, &client);
+    state.laidOut = {client.right, client.bottom};
     for (std::size_t i = 0; i < unitsControls.size(); ++i) {
         const unitsControl& control = unitsControls[i];
         const placement place = placeUnitsControl(control, client.right, client.bottom);
@@ -290,6 +311,9 @@ void onCommand(int id) {
     case idRestoreOriginal:
         units().restoreOriginal(units().shown().path);
         break;
+    case idUndoEdit:
+        units().undoLast(units().shown().path);
+        break;
     case idReload:
         units().reload();
         break;
@@ -359,6 +383,7 @@ LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         state.list = nullptr;
         state.controls = {};
         state.lastFocus = nullptr;
+        state.laidOut = {};
         state.rowSlots.clear();
         state.rows.clear();
         if (state.editor) {
@@ -386,7 +411,8 @@ LRESULT CALLBACK unitsWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 
 bool createUnitsWindow() {
     if (const DWORD failure = bindListView(); failure != 0) {
-        showBox(std::string(listViewFailedText) + std::to_string(failure) + ").", MB_OK | MB_ICONERROR);
+        showBox(std::string(listViewFailedText) + windowsErrorDetail(systemWindowsError(failure)) + ").",
+                MB_OK | MB_ICONERROR);
         return false;
     }
     HINSTANCE module = GetModuleHandleW(nullptr);
@@ -414,6 +440,12 @@ bool createUnitsWindow() {
         return false;
     }
     return true;
+}
+
+bool isTypedInto(HWND control) {
+    wchar_t name[16] = {};
+    GetClassNameW(control, name, 16);
+    return lstrcmpiW(name, L"Edit") == 0 && (GetWindowLongW(control, GWL_STYLE) & ES_READONLY) == 0;
 }
 
 }  // namespace
@@ -452,9 +484,11 @@ void openUnitsWindow(const std::string& selectedPath) {
 
 void restoreOriginalSave(const std::string& selectedPath) { units().restoreOriginal(selectedPath); }
 
+void undoLastEdit(const std::string& selectedPath) { units().undoLast(selectedPath); }
+
 void followSelection(const std::string& selectedPath) {
     if (state.window != nullptr && !selectedPath.empty()) {
-        units().open(selectedPath);
+        units().follow(selectedPath);
     }
 }
 
@@ -464,7 +498,8 @@ bool handleEditorKeys(MSG& message) {
     if (ours && message.message == WM_KEYDOWN) {
         const unsigned item =
             shortcutItem(static_cast<unsigned>(message.wParam), GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0);
-        if (item != 0) {
+        // In a box being typed into, Ctrl+Z takes back the typing, as everywhere.
+        if (item != 0 && !(item == idUndoItem && isTypedInto(message.hwnd))) {
             SendMessageW(state.host.mainWindow, WM_SYSCOMMAND, item, 0);
             return true;
         }

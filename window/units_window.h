@@ -7,6 +7,7 @@
 
 #include "platform/file_system.h"
 #include "savegame/game_data.h"
+#include "window/undo_history.h"
 
 // The units window: every unit of the selected save in a list, single edits
 // with a preview, and putting the original back. Opened from the main
@@ -19,6 +20,7 @@ struct unitsHost {
     HWND mainWindow = nullptr;
     fileSystem* files = nullptr;
     gameData* data = nullptr;
+    undoHistory* history = nullptr;
     std::function<void(const std::string&)> setMainStatus;
 };
 
@@ -34,8 +36,13 @@ void openUnitsWindow(const std::string& selectedPath);
 // window when it is open.
 void restoreOriginalSave(const std::string& selectedPath);
 
-// After the main window selected or edited a save: an open units window
-// shows `selectedPath` as it now is.
+// Puts `selectedPath` back as it was before its latest edit in this session,
+// after asking, from the units window when it is open.
+void undoLastEdit(const std::string& selectedPath);
+
+// After the main window selected or edited a save, or its Browse was
+// cancelled: an open units window shows `selectedPath` as it now is, or in
+// its summary line why it cannot; never a box.
 void followSelection(const std::string& selectedPath);
 
 // For the message loop: the shortcuts of the editor's windows and the units

@@ -29,6 +29,37 @@ TEST(Path, FolderOfAPath) {
     EXPECT_EQ(joinPath("/", "x.tmp"), "/x.tmp");
 }
 
+TEST(Path, WithoutEmptyStepsIsOneSpellingOfTheSameName) {
+    const struct {
+        const char* path;
+        const char* clean;
+    } cases[] = {
+        {"SAVES/X//", "SAVES/X"},
+        {"SAVES/X/.", "SAVES/X"},
+        {"SAVES/./X", "SAVES/X"},
+        {"./SAVES//./X/", "SAVES/X"},
+        {"SAVES/.X/..", "SAVES/.X/.."},
+        {".", "."},
+        {"./", "."},
+        {"", "."},
+        {"/", "/"},
+        {"/./", "/"},
+        {"///home", "//home"},
+        {"/home//p", "/home/p"},
+#ifdef _WIN32
+        {"C:\\", "C:\\"},
+        {"C:\\.\\", "C:\\"},
+        {"C:\\Games\\\\PG\\.", "C:\\Games\\PG"},
+        {"\\\\server\\share\\\\PG", "\\\\server\\share\\PG"},
+#else
+        {"odd\\.\\name", "odd\\.\\name"},
+#endif
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(withoutEmptySteps(c.path), c.clean) << c.path;
+    }
+}
+
 TEST(Path, DriveRelativeIsADriveLetterAndAColonWithoutASeparator) {
     EXPECT_TRUE(isDriveRelative("C:GAME.SV0"));
     EXPECT_TRUE(isDriveRelative("z:saves\\GAME.SV0"));

@@ -3,6 +3,7 @@
 // over real files: natively and, cross-compiled, under wine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <sstream>
@@ -130,6 +131,14 @@ TEST_F(pgsaveGameDataTest, withoutBuiltInDataEverySaveCommandNeedsTheGameFolder)
     EXPECT_EQ(folder_.read("GAME.SV1"), playerSave_);
     EXPECT_FALSE(folder_.exists("GAME.SV1.bak"));
 
+    // A script reading --json hears of that save too, in its error object.
+    const runOutcome json = run({"--json", "heal-10", save});
+    EXPECT_EQ(json.status, 2) << json.err;
+    EXPECT_EQ(json.out.rfind("{\"save\":\"", 0), 0u) << json.out << json.err;
+    EXPECT_NE(json.out.find("\",\"error\":\"no game files beside it: looked in "), std::string::npos) << json.out;
+    EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 1) << json.out;
+    EXPECT_FALSE(folder_.exists("GAME.SV1.bak"));
+
     const runOutcome edit = run({"--game-data", folder_.at("PANZER"), "heal-10", save});
     EXPECT_EQ(edit.status, 0) << edit.err;
     EXPECT_EQ(folder_.read("GAME.SV1").at(saveBuilder().recordOffset(1) + layout::strengthByte), 10);
@@ -177,6 +186,27 @@ TEST_F(pgsaveGameDataTest, withoutBuiltInDataTheGameBesideTheSaveIsUsed) {
     EXPECT_EQ(broken.err, "pgsave: " + folder_.at("PANZER") + ": " + joinPath(dat, "game007.scn") +
                               ": scenario definition is 20 bytes, shorter than 34\n");
     EXPECT_FALSE(folder_.read("PANZER/GAME.SV1") == playerSave_);
+}
+
+// The search climbs the folder the save really lies in: a doubled
+// separator or a "." is no step up, and a linked folder leads to its target.
+TEST_F(pgsaveGameDataTest, theSearchBesideTheSaveClimbsTheFolderItReallyLiesIn) {
+    carriesData_ = false;
+    std::filesystem::create_directories(testing::nativePath(folder_.at("PANZER/SAVES/X")));
+    folder_.write("PANZER/SAVES/X/GAME.SV1", playerSave_);
+    const std::string x = folder_.at("PANZER/SAVES/X");
+    std::vector<std::string> spellings = {x + "/GAME.SV1", x + "//GAME.SV1", x + "/./GAME.SV1", x + "/.//./GAME.SV1"};
+#ifndef _WIN32
+    std::filesystem::create_directory_symlink(testing::nativePath(x), testing::nativePath(folder_.at("LINK")));
+    spellings.push_back(folder_.at("LINK/GAME.SV1"));
+#endif
+    for (const std::string& save : spellings) {
+        SCOPED_TRACE(save);
+        const runOutcome info = run({"info", save});
+        EXPECT_EQ(info.status, 0) << info.err;
+        EXPECT_EQ(info.err.rfind("pgsave: using the game's files in ", 0), 0u) << info.err;
+        EXPECT_EQ(info.out.rfind("Scenario 1, turn 11/30, ", 0), 0u) << info.out;
+    }
 }
 
 // --game-data wins over the game beside the save, and a pgsave that carries

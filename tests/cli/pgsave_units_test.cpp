@@ -409,7 +409,8 @@ TEST_F(pgsaveUnitsTest, setTakesItsFirstOperandAsTheSaveWhateverItsName) {
     EXPECT_EQ(folder_.read("GAME.SV1"), original_.bytes());
 }
 
-// The game went on after an edit: a later turn, bytes that no edit writes.
+// The game went on after an edit: bytes that no edit writes, with or
+// without a later turn.
 // Restore says what it would throw away and puts the backup back only with
 // --force; its dry run counts those bytes as diff does.
 TEST_F(pgsaveUnitsTest, restoreThrowsAwayPlayOnlyWithForce) {
@@ -424,7 +425,6 @@ TEST_F(pgsaveUnitsTest, restoreThrowsAwayPlayOnlyWithForce) {
         std::int64_t otherBytes;
     };
     const std::vector<playCase> cases = {
-        {"a later turn", {{turnsLeft, 7}}, "the save is at turn 6, its backup at turn 4", 0},
         {"other bytes",
          {{at(1, 5), 0x55}, {at(1, 6), 0x66}, {at(2, 5), 0x25}, {at(2, 6), 0x26}, {at(11, 31), 3}},
          "5 other bytes differ, which no edit of this program writes",
@@ -482,6 +482,24 @@ TEST_F(pgsaveUnitsTest, restoreThrowsAwayPlayOnlyWithForce) {
         EXPECT_EQ(forced.out, save_ + ": Restored from GAME.SV1.bak.\n");
         EXPECT_EQ(folder_.read("GAME.SV1"), original_.bytes());
     }
+}
+
+// A turn the editor set is the editor's edit, however far it moves the
+// save on: restore puts the backup back without --force, and says nothing of
+// play.
+TEST_F(pgsaveUnitsTest, restoreAfterSetTurnNeedsNoForce) {
+    ASSERT_EQ(run({"set", save_, "turn=11"}).status, 0);
+    ASSERT_EQ(run({"set", save_, "1.fuel=0"}).status, 0);
+
+    const runOutcome dry = run({"--dry-run", "restore", save_});
+    EXPECT_EQ(dry.status, 0) << dry.err;
+    EXPECT_EQ(dry.out, save_ + ": slot 1 (Pz IIIJ) fuel 0 -> 10\n" + save_ + ": turn 11 -> 4\n" + save_ +
+                           ": Dry run: would restore from GAME.SV1.bak, nothing written.\n");
+    const runOutcome restored = run({"restore", save_});
+    EXPECT_EQ(restored.status, 0) << restored.err;
+    EXPECT_EQ(restored.err, "");
+    EXPECT_EQ(restored.out, save_ + ": Restored from GAME.SV1.bak.\n");
+    EXPECT_EQ(folder_.read("GAME.SV1"), original_.bytes());
 }
 
 // A save the game wrote again since the backup: diff says so rather than

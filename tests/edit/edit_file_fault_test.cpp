@@ -2,6 +2,7 @@
 // step: whatever happens, the save is the old or the new one in full, the
 // backup is absent or the original in full, and no temporary file stays.
 #include "edit/edit_file.h"
+#include "edit/restore_backup.h"
 #include "platform/safe_write.h"
 
 #include <gtest/gtest.h>
@@ -585,6 +586,43 @@ TEST_F(editFileFaultTest, aBackupIsNeverEditedUnderAnyName) {
         EXPECT_EQ(files.paths(),
                   (std::vector<std::string>{"saves/GAME.SV1", "saves/GAME.SV1.bak", "saves/OLD.SV2.bak"}));
         EXPECT_EQ(std::count(files.operations().begin(), files.operations().end(), "readFile"), 0);
+    }
+}
+
+// A backup name that leads to the save itself would be rewritten with every
+// edit: the edit, its dry run and a restore refuse it, and nothing changes.
+TEST_F(editFileFaultTest, aBackupNameThatLeadsToTheSaveItselfIsRefused) {
+    const std::function<void(fakeFileSystem&)> routes[] = {
+        [](fakeFileSystem& files) { files.putLink(backupPath, savePath); },
+        [](fakeFileSystem& files) { files.putHardLink(backupPath, savePath); },
+    };
+    const std::string refusal =
+        "the backup saves/GAME.SV1.bak is the save itself under another name (a link to "
+        "it?), so it cannot keep the original; nothing was written";
+    for (std::size_t route = 0; route < std::size(routes); ++route) {
+        SCOPED_TRACE(route);
+        for (const editMode mode : {editMode::write, editMode::dryRun}) {
+            fakeFileSystem files;
+            files.putFile(savePath, original_, saveMode);
+            routes[route](files);
+            auto edited = editSave(
+                savePath,
+                [](std::span<const std::uint8_t> save, gameData& data) {
+                    return transformSave(save, actionHealToTen, data);
+                },
+                mode, files, data_);
+            ASSERT_FALSE(edited.ok());
+            EXPECT_EQ(edited.err().text(), refusal);
+            EXPECT_EQ(files.contents(savePath), original_);
+            expectNothingLeftOpenOrBehind(files);
+        }
+        fakeFileSystem files;
+        files.putFile(savePath, original_, saveMode);
+        routes[route](files);
+        const auto restored = restoreBackup(savePath, files, data_);
+        ASSERT_FALSE(restored.ok());
+        EXPECT_EQ(restored.err().text(), refusal);
+        EXPECT_EQ(std::count(files.operations().begin(), files.operations().end(), "createTemporary"), 0);
     }
 }
 

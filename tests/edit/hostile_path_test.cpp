@@ -157,6 +157,10 @@ std::string replaceWith(const scratchFolder& folder, const std::function<void(co
     return folder.at("GAME.SV1");
 }
 
+const std::string backupIsTheSaveText =
+    "the backup <bak> is the save itself under another name (a link to it?), "
+    "so it cannot keep the original; nothing was written";
+
 // The cases that exist on every platform.
 std::vector<hostileCase> commonCases() {
     return {
@@ -177,6 +181,12 @@ std::vector<hostileCase> commonCases() {
              return folder.at("GAME.SV1");
          },
          "cannot check backup: <bak>: not a regular file", true, true},
+        {"the backup's name a hard link of the save",
+         [](const scratchFolder& folder, holder&) {
+             fs::create_hard_link(nativePath(folder.at("GAME.SV1")), nativePath(folder.at("GAME.SV1.bak")));
+             return folder.at("GAME.SV1");
+         },
+         backupIsTheSaveText, true, true},
     };
 }
 
@@ -239,6 +249,19 @@ std::vector<hostileCase> platformCases() {
                                 [](const std::string& path) { fs::create_symlink("GAME.SV1", nativePath(path)); });
          },
          "cannot open saved game: follow link <path>: " + systemText(ELOOP)},
+        {"the backup's name a link to the save",
+         [](const scratchFolder& folder, holder&) {
+             fs::create_symlink("GAME.SV1", nativePath(folder.at("GAME.SV1.bak")));
+             return folder.at("GAME.SV1");
+         },
+         backupIsTheSaveText, true, true},
+        {"the backup's name a link to the save through its folder",
+         [](const scratchFolder& folder, holder&) {
+             fs::create_directory_symlink(".", nativePath(folder.at("here")));
+             fs::create_symlink("here/./GAME.SV1", nativePath(folder.at("GAME.SV1.bak")));
+             return folder.at("GAME.SV1");
+         },
+         backupIsTheSaveText, true, true},
         {"the backup's name taken by a dangling link",
          [](const scratchFolder& folder, holder&) {
              fs::create_symlink("MISSING.SV1", nativePath(folder.at("GAME.SV1.bak")));

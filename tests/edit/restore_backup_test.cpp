@@ -103,8 +103,14 @@ TEST_F(restoreBackupTest, playSinceTheBackupIsTheTurnsAndBytesNoEditWrites) {
         {"the backup itself", backup, std::nullopt},
         {"the editor's fields", changed(changed(save(12).bytes(), record + 31, 10), record + 35, 9), std::nullopt},
         {"an earlier turn", save(11).bytes(), std::nullopt},
-        {"a later turn", save(8).bytes(), "the save is at turn 5, its backup at turn 3"},
+        // set turn=, Set Turn: the editor's own, however far on.
+        {"a later turn", save(8).bytes(), std::nullopt},
         {"a byte no edit writes", changed(backup, record + 5, 0x5A),
+         "1 other bytes differ, which no edit of this program writes"},
+        {"a later turn and a byte no edit writes", changed(save(8).bytes(), record + 5, 0x5A),
+         "the save is at turn 5, its backup at turn 3, and 1 other bytes differ, which no edit of this program "
+         "writes"},
+        {"an earlier turn and a byte no edit writes", changed(save(11).bytes(), record + 5, 0x5A),
          "1 other bytes differ, which no edit of this program writes"},
         {"another game", testing::saveBuilder(backup.size() + 10).turnsLeft(10).unitAt(1).bytes(),
          "the save is no longer comparable with its backup (the two saves differ in length (" +
@@ -138,6 +144,23 @@ TEST_F(restoreBackupTest, playSinceTheBackupIsRestoredOverOnlyWhenDiscarded) {
     const auto restored = restoreBackup(savePath, files_, data_, editMode::write, laterPlay::discard);
     ASSERT_TRUE(restored.ok()) << restored.err().text();
     EXPECT_EQ(files_.contents(savePath), original_);
+}
+
+// A save whose turn the editor moved on (set turn=28 on a save at turn 23)
+// holds no play: it is put back without being told to discard anything.
+TEST_F(restoreBackupTest, aTurnTheEditorSetIsPutBackWithoutForce) {
+    testing::saveBuilder save;
+    save.turnsLeft(12).unitAt(1, {.strength = 7});
+    const std::vector<std::uint8_t> atTurn1 = save.bytes();
+    const std::vector<std::uint8_t> atTurn10 = save.turnsLeft(3).bytes();
+    files_.putFile(savePath, atTurn10, 0640);
+    files_.putFile(backupPath, atTurn1, 0600);
+
+    const auto restored = restoreBackup(savePath, files_, data_);
+
+    ASSERT_TRUE(restored.ok()) << restored.err().text();
+    EXPECT_TRUE(restored->written);
+    EXPECT_EQ(files_.contents(savePath), atTurn1);
 }
 
 // Restoring shares the edit's guards: a read-only save is refused before

@@ -221,8 +221,8 @@ TEST_F(firstRunTest, asksWhereToSaveWhenTheFolderTakesNoFile) {
 }
 
 // Cancel in the picker, with nothing found or after No, and in the Save
-// dialog: one box says what is missing and the command that makes the editor
-// instead; nothing is written.
+// dialog: one box names the step cancelled and the command that makes the
+// editor instead; nothing is written.
 TEST_F(firstRunTest, cancelAtAnyStepWritesNothing) {
     struct step {
         const char* what;
@@ -232,27 +232,33 @@ TEST_F(firstRunTest, cancelAtAnyStepWritesNothing) {
         std::deque<fileChoice> folders;
         std::deque<fileChoice> editorFiles;
         std::vector<std::string> shown;  // before the cancel box
+        std::string cancelBox;
     };
     const std::string found = "ask: Found the game's files in D:/DAT. Make your editor from them?";
     const std::string picker = "folder picker: " + std::string(chooseFolderPrompt);
     const std::string save = "save dialog: Panzer General Save Editor.exe";
-    // The box as the player reads it: what is missing, and the command that
-    // makes the editor all the same.
-    const std::string cancelBox =
-        "info: Your editor was not made: it needs the game's files, from the game's folder, its CD or its DAT "
-        "folder. Nothing was written.\n\nA command prompt in this folder makes it too:\npgsave make-editor D:\\ "
+    // The box as the player reads it: the step cancelled, and the command
+    // that makes the editor all the same.
+    const std::string command =
+        " Nothing was written.\n\nA command prompt in this folder makes it too:\npgsave make-editor D:\\ "
         "\"Panzer General Save Editor.exe\"";
+    const std::string noGame =
+        "info: Your editor was not made: it needs the game's files, from the game's folder, "
+        "its CD or its DAT folder." +
+        command;
+    const std::string noPlace = "info: Your editor was not made: no place to keep it was chosen." + command;
     const std::vector<step> steps{
-        {"picker, nothing found", false, true, {}, {fileChoice::cancelled()}, {}, {picker}},
-        {"picker after No", true, true, {false}, {fileChoice::cancelled()}, {}, {found, picker}},
-        {"Save dialog", true, false, {true}, {}, {fileChoice::cancelled()}, {found, save}},
+        {"picker, nothing found", false, true, {}, {fileChoice::cancelled()}, {}, {picker}, noGame},
+        {"picker after No", true, true, {false}, {fileChoice::cancelled()}, {}, {found, picker}, noGame},
+        {"Save dialog", true, false, {true}, {}, {fileChoice::cancelled()}, {found, save}, noPlace},
         {"Save dialog after a picked folder",
          false,
          false,
          {},
          {fileChoice::chosen("E:/PANZER")},
          {fileChoice::cancelled()},
-         {picker, save}},
+         {picker, save},
+         noPlace},
     };
     for (const step& cancelled : steps) {
         fakeFileSystem fake;
@@ -274,7 +280,7 @@ TEST_F(firstRunTest, cancelAtAnyStepWritesNothing) {
         EXPECT_EQ(runFirstRun(screen, editorPath, playerFolders, drives, files, maker.maker()), firstRunEnd::cancelled)
             << cancelled.what;
         auto expected = cancelled.shown;
-        expected.push_back(cancelBox);
+        expected.push_back(cancelled.cancelBox);
         EXPECT_EQ(forwardSlashes(screen.events), forwardSlashes(expected)) << cancelled.what;
         EXPECT_TRUE(maker.calls.empty()) << cancelled.what;
         EXPECT_EQ(fake.paths(), before) << cancelled.what;
@@ -375,8 +381,12 @@ TEST_F(firstRunTest, aDialogThatFailsEndsTheRunWithTheCommand) {
         std::deque<fileChoice> editorFiles;
     };
     const std::vector<failure> failures{
-        {"folder picker", false, true, {fileChoice::failed(0x80004005u)}, {}},
-        {"Save dialog", true, false, {}, {fileChoice::failed(0x3002u)}},
+        {"folder picker",
+         false,
+         true,
+         {fileChoice::failed({windowsError::kind::hresult, 0x80004005u, "Unspecified error"})},
+         {}},
+        {"Save dialog", true, false, {}, {fileChoice::failed(windowsError::commonDialog(0x3002u))}},
     };
     for (const failure& failed : failures) {
         fakeFileSystem fake;
@@ -396,9 +406,9 @@ TEST_F(firstRunTest, aDialogThatFailsEndsTheRunWithTheCommand) {
         fakeMaker maker;
         EXPECT_EQ(runFirstRun(screen, editorPath, playerFolders, drives, files, maker.maker()), firstRunEnd::failed)
             << failed.what;
-        const std::uint32_t code =
-            failed.folders.empty() ? failed.editorFiles.front().dialogError : failed.folders.front().dialogError;
-        EXPECT_EQ(screen.events.back(), "error: " + fileSelectionFailedText(code) +
+        const windowsError& why =
+            failed.folders.empty() ? failed.editorFiles.front().failure : failed.folders.front().failure;
+        EXPECT_EQ(screen.events.back(), "error: " + fileSelectionFailedText(why) +
                                             "\n\nA command prompt in this folder makes it too:\npgsave make-editor "
                                             "D:\\ \"Panzer General Save Editor.exe\"")
             << failed.what;
@@ -462,6 +472,14 @@ TEST(firstRunPlaces, aProgramInTheTemporaryFolderIsRecognised) {
         {"C:/Users/Player/AppData/Local/vorlitane.exe", temp, false},
         {"C:/Users/Player/Downloads/vorlitane.exe", temp, false},
         {"C:/Users/Player/AppData/Local/Temp/vorlitane.exe", "", false},
+        // A root is no temporary folder: TEMP=C:\ takes in no program of the drive.
+        {"C:/Games/PG/vorlitane.exe", "C:\\", false},
+        {"C:/vorlitane.exe", "c:/", false},
+        {"C:/Games/vorlitane.exe", "C:", false},
+        {"/home/player/vorlitane.exe", "/", false},
+        {"//SERVER/Share/PG/vorlitane.exe", "\\\\server\\share\\", false},
+        {"//SERVER/Share/Temp/x/vorlitane.exe", "\\\\server\\share\\Temp", true},
+        {"C:/TEMP/Temp1_x.zip/vorlitane.exe", "C:\\TEMP\\", true},
     };
     for (const auto& place : cases) {
         EXPECT_EQ(runsFromTemporaryFolder(place.editor, place.temporary), place.inside)

@@ -183,7 +183,8 @@ readonly)
     drive "cancelled" "$(winpath "$editor")" yes save:cancel ok
     check "the Save dialog asks, proposing the editor's name" \
         contains "$shown" "save dialog: Panzer General Save Editor.exe"
-    check "cancel in the Save dialog: the one box" contains "$shown" "box: Your editor was not made: it needs the game's files"
+    check "cancel in the Save dialog: the one box, naming the step" \
+        contains "$shown" "box: Your editor was not made: no place to keep it was chosen."
     check "... and no editor window" test -z "$(grep 'editor window' <<<"$shown")"
     check "nothing was written" test "$before" = "$(snapshot)"
 

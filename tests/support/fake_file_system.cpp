@@ -157,6 +157,11 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> fakeFileSystem::ownerOf(c
 
 void fakeFileSystem::putLink(const std::string& path, std::string target) { links_[key(path)] = std::move(target); }
 
+void fakeFileSystem::putHardLink(const std::string& path, const std::string& existing) {
+    names_[key(path)] = names_.at(key(existing));
+    durableNames_[key(path)] = names_[key(path)];
+}
+
 void fakeFileSystem::holdFolderLock(const std::string& folder) { lockedFolders_[0] = key(folder); }
 
 bool fakeFileSystem::exists(const std::string& path) const { return find(path) != nullptr; }

@@ -61,6 +61,8 @@ public:
     // `path` see the target; renaming, linking and removing take the name
     // itself, as a link is only replaced as a whole.
     void putLink(const std::string& path, std::string target);
+    // A second name of the file at `existing`: one file, two names.
+    void putHardLink(const std::string& path, const std::string& existing);
     // Another editor of this program holding the lock of `folder`.
     void holdFolderLock(const std::string& folder);
     // Without locks lockFolder answers notSupported.

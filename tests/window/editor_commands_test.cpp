@@ -136,11 +136,6 @@ TEST(editCommandTableTest, mapsEveryEditButtonToItsAction) {
     }
 }
 
-TEST(fileSelectionFailedTextTest, printsTheCodeUnsigned) {
-    EXPECT_EQ(fileSelectionFailedText(12290), "File selection failed (Windows error 12290).");
-    EXPECT_EQ(fileSelectionFailedText(0xFFFFFFFFu), "File selection failed (Windows error 4294967295).");
-}
-
 // A save of scenario 5 (turn limit 12) at turn 4: three active units, one
 // destroyed, and each of the seven edits has something to change.
 std::vector<std::uint8_t> sampleSave() {
@@ -216,10 +211,12 @@ TEST_F(editorTest, aCancelledDialogShowsNothingAndKeepsTheSelection) {
 TEST_F(editorTest, aFailedDialogShowsItsCodeAndKeepsTheSelection) {
     const std::string path = writeSave("GAME.SV1", sampleSave());
     select(commands_, path);
-    screen_.choices.push_back(fileChoice::failed(0x3003));
+    screen_.choices.push_back(fileChoice::failed(windowsError::commonDialog(0x3003)));
     commands_.browse();
     EXPECT_EQ(screen_.events,
-              (std::vector<std::string>{"dialog", "error: File selection failed (Windows error 12291)."}));
+              (std::vector<std::string>{"dialog",
+                                        "error: File selection failed (file dialog error 0x3003: the chosen name "
+                                        "is too long)."}));
     EXPECT_EQ(commands_.selectedPath(), path);
 }
 

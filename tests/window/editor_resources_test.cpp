@@ -12,16 +12,18 @@
 namespace vorlitane {
 namespace {
 
-// The built editor, found from this test program's place in the build tree.
-std::wstring editorPath() {
+// A built program, found from this test program's place in the build tree.
+std::wstring builtProgram(const char* fromTest) {
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring path(self);
     path.erase(path.find_last_of(L"\\/") + 1);
-    path += toUtf16<wchar_t>(VORLITANE_EDITOR_FROM_TEST);
+    path += toUtf16<wchar_t>(fromTest);
     std::replace(path.begin(), path.end(), L'/', L'\\');
     return path;
 }
+
+std::wstring editorPath() { return builtProgram(VORLITANE_EDITOR_FROM_TEST); }
 
 class module {
 public:
@@ -85,6 +87,59 @@ TEST(editorResourcesTest, versionInformationNamesTheProgram) {
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
     EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+}
+
+// The icon group's header and entries as a resource holds them.
+#pragma pack(push, 2)
+struct iconGroupHeader {
+    WORD reserved;
+    WORD type;
+    WORD count;
+};
+struct iconGroupEntry {
+    BYTE width;
+    BYTE height;
+    BYTE colours;
+    BYTE reserved;
+    WORD planes;
+    WORD bitCount;
+    DWORD bytes;
+    WORD id;
+};
+#pragma pack(pop)
+
+// Explorer shows a program's first icon group: each program has one of its
+// own, at the sizes Explorer's views take, every image in it present.
+TEST(editorResourcesTest, bothProgramsCarryAnIconOfTheirOwn) {
+    std::vector<std::vector<BYTE>> firstImages;
+    for (const std::wstring& path : {editorPath(), builtProgram(VORLITANE_PGSAVE_FROM_TEST)}) {
+        SCOPED_TRACE(fromUtf16(std::wstring_view(path)));
+        const module program(path);
+        ASSERT_NE(program.get(), nullptr);
+        HRSRC group = FindResourceW(program.get(), MAKEINTRESOURCEW(1), RT_GROUP_ICON);
+        ASSERT_NE(group, nullptr);
+        const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(program.get(), group)));
+        const DWORD size = SizeofResource(program.get(), group);
+        ASSERT_GE(size, sizeof(iconGroupHeader));
+        const auto* header = reinterpret_cast<const iconGroupHeader*>(bytes);
+        EXPECT_EQ(header->type, 1);
+        ASSERT_EQ(size, sizeof(iconGroupHeader) + header->count * sizeof(iconGroupEntry));
+        const auto* entries = reinterpret_cast<const iconGroupEntry*>(bytes + sizeof(iconGroupHeader));
+        std::vector<int> sizes;
+        for (WORD i = 0; i < header->count; ++i) {
+            sizes.push_back(entries[i].width);
+            HRSRC image = FindResourceW(program.get(), MAKEINTRESOURCEW(entries[i].id), RT_ICON);
+            ASSERT_NE(image, nullptr) << entries[i].id;
+            EXPECT_EQ(SizeofResource(program.get(), image), entries[i].bytes);
+            if (i == 0) {
+                const auto* pixels = static_cast<const BYTE*>(LockResource(LoadResource(program.get(), image)));
+                firstImages.emplace_back(pixels, pixels + entries[i].bytes);
+            }
+        }
+        EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48}));
+    }
+    ASSERT_EQ(firstImages.size(), 2u);
+    EXPECT_NE(firstImages[0], firstImages[1]) << "the two programs look alike";
 }
 
 }  // namespace

@@ -211,9 +211,10 @@ TEST(editorWindowDialogTest, aDialogThatCannotBeBoundSaysWhyAndTheEditorGoesOn) 
         const char* text;
     };
     const bindCase cases[] = {
-        {L"vorlitane-no-such-library.dll", "File selection failed (Windows error 126)."},
+        // The number with the system's words, whose wording is wine's here.
+        {L"vorlitane-no-such-library.dll", "File selection failed (Windows error 126: "},
         // Found, but without the dialog functions.
-        {L"version.dll", "File selection failed (Windows error 127)."},
+        {L"version.dll", "File selection failed (Windows error 127: "},
     };
     testing::watchdog watchdog(60s);
     for (const bindCase& c : cases) {
@@ -230,7 +231,10 @@ TEST(editorWindowDialogTest, aDialogThatCannotBeBoundSaysWhyAndTheEditorGoesOn) 
         EXPECT_TRUE(modals.dialogs.empty());
         ASSERT_EQ(modals.boxes.size(), 3u);
         for (std::size_t i = 0; i < 2; ++i) {
-            EXPECT_EQ(modals.boxes[i].text, c.text);
+            const std::string& text = modals.boxes[i].text;
+            EXPECT_EQ(text.rfind(c.text, 0), 0u) << text;
+            EXPECT_GT(text.size(), std::string(c.text).size() + 2) << text;
+            EXPECT_EQ(text.substr(text.size() - 2), ").") << text;
             EXPECT_EQ(modals.boxes[i].caption, "Vorlitane - Panzer General");
             EXPECT_EQ(modals.boxes[i].icon, boxIcon::error);
             EXPECT_EQ(modals.boxes[i].owner, window);

@@ -42,15 +42,18 @@ TEST(chooseSaveFileTest, turnsWhatTheDialogGaveIntoAChoice) {
         DWORD bindFailure;
         fileChoice::outcome outcome;
         std::string path;
+        windowsError::kind from;
         std::uint32_t code;
         bool dialogShown;
     };
+    using kind = windowsError::kind;
     const dialogCase cases[] = {
-        {"chosen", true, L"Z:\\saves\\GAME.SV1", 0, 0, fileChoice::outcome::chosen, "Z:\\saves\\GAME.SV1", 0, true},
-        {"cancelled", true, nullptr, 0, 0, fileChoice::outcome::cancelled, "", 0, true},
-        {"dialog failed", true, nullptr, FNERR_INVALIDFILENAME, 0, fileChoice::outcome::failed, "",
+        {"chosen", true, L"Z:\\saves\\GAME.SV1", 0, 0, fileChoice::outcome::chosen, "Z:\\saves\\GAME.SV1", kind::system,
+         0, true},
+        {"cancelled", true, nullptr, 0, 0, fileChoice::outcome::cancelled, "", kind::system, 0, true},
+        {"dialog failed", true, nullptr, FNERR_INVALIDFILENAME, 0, fileChoice::outcome::failed, "", kind::commonDialog,
          FNERR_INVALIDFILENAME, true},
-        {"library missing", false, nullptr, 0, ERROR_MOD_NOT_FOUND, fileChoice::outcome::failed, "",
+        {"library missing", false, nullptr, 0, ERROR_MOD_NOT_FOUND, fileChoice::outcome::failed, "", kind::system,
          ERROR_MOD_NOT_FOUND, false},
     };
     const HWND owner = reinterpret_cast<HWND>(0x5678);
@@ -65,7 +68,8 @@ TEST(chooseSaveFileTest, turnsWhatTheDialogGaveIntoAChoice) {
         const fileChoice choice = chooseSaveFile(binding, owner);
         EXPECT_EQ(choice.result, c.outcome);
         EXPECT_EQ(choice.path, c.path);
-        EXPECT_EQ(choice.dialogError, c.code);
+        EXPECT_EQ(choice.failure.from, c.from);
+        EXPECT_EQ(choice.failure.code, c.code);
         EXPECT_EQ(fake.called, c.dialogShown);
         EXPECT_EQ(fake.owner, c.dialogShown ? owner : nullptr);
     }
@@ -176,9 +180,9 @@ TEST(chooseSaveFileTest, tellsAChoiceACancelAndAFailureApart) {
         code = failure;
         const fileChoice failed = chooseSaveFile(ended, nullptr);
         EXPECT_EQ(failed.result, fileChoice::outcome::failed);
-        EXPECT_EQ(failed.dialogError, failure);
-        EXPECT_EQ(fileSelectionFailedText(failed.dialogError),
-                  "File selection failed (Windows error " + std::to_string(failure) + ").");
+        EXPECT_EQ(failed.failure.from, windowsError::kind::commonDialog);
+        EXPECT_EQ(failed.failure.code, failure);
+        EXPECT_EQ(fileSelectionFailedText(failed.failure).rfind("File selection failed (file dialog error 0x", 0), 0u);
     }
 }
 

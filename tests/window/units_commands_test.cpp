@@ -15,6 +15,8 @@
 #include "savegame/save_layout.h"
 #include "support/fake_file_system.h"
 #include "support/save_builder.h"
+#include "units_editor_fixture.h"
+#include "window/unit_selection.h"
 
 namespace vorlitane {
 namespace {
@@ -22,114 +24,10 @@ namespace {
 using testing::saveBuilder;
 using testing::unitFields;
 
-// Records what the commands show, in order, and answers each Yes/No box from
-// a queue; `whileAsked` runs inside the box, as another program might.
-class fakeUnitsScreen final : public unitsScreen {
-public:
-    std::vector<std::string> events;
-    std::deque<bool> answers;
-    std::function<void()> whileAsked;
-    std::vector<shownSave> shown;
-
-    void infoBox(const std::string& text) override { events.push_back("info: " + text); }
-    void errorBox(const std::string& text) override { events.push_back("error: " + text); }
-    bool askYesNo(const std::string& text) override {
-        events.push_back("ask: " + text);
-        if (whileAsked) {
-            whileAsked();
-        }
-        if (answers.empty()) {
-            ADD_FAILURE() << "question without a prepared answer: " << text;
-            return false;
-        }
-        const bool answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    void setMainStatus(const std::string& text) override { events.push_back("status: " + text); }
-    void show(const shownSave& save) override { shown.push_back(save); }
-};
-
-// Scenario 5 (turn limit 12) at turn 4 with prestige 1000; type t has full
-// fuel (t * 7) % 90 (none for multiples of 5) and full ammunition t % 17 + 1.
-std::vector<std::uint8_t> sampleSave() {
-    return saveBuilder()
-        .scenario(5)
-        .turnsLeft(9)
-        .prestige(1000)
-        .unitAt(
-            1,
-            unitFields{
-                .typeID = 3, .strength = 12, .fuel = 4, .ammunition = 1, .experienceLow = 50, .experienceHundreds = 1})
-        .unitAt(2, unitFields{.typeID = 4, .strength = 0})
-        .unitAt(3,
-                unitFields{.typeID = 7, .transportID = 9, .strength = 7, .experienceLow = 20, .experienceHundreds = 5})
-        .unitAt(81, unitFields{.typeID = 11, .strength = 10, .fuel = 2})
-        .bytes();
-}
-
-// The test files with names for the sample's types; type 4's is no ASCII,
-// and type 7's ends at a NUL.
-memoryFileSet namedGameFiles() {
-    memoryFileSet files = testing::makeGameFiles({.primarySlots = 10, .secondarySlots = 5, .turnLimit = 12});
-    std::vector<std::uint8_t> equipment = testing::makeEquipmentFile();
-    const std::pair<int, std::string> names[] = {{1, "Infantry"},        {3, "Pz IIIJ"},
-                                                 {4, "Sd.Kfz.\xE4\x1B"}, {7, std::string("Tiger\0I", 7)},
-                                                 {9, "Opel Blitz"},      {11, "Bf109e"}};
-    for (const auto& [type, name] : names) {
-        testing::nameEquipment(equipment, static_cast<std::size_t>(type), name);
-    }
-    files.put("PANZEQUP.EQP", std::move(equipment));
-    return files;
-}
-
-class unitsEditorTest : public ::testing::Test {
-protected:
-    unitsEditorTest() : gameFiles_(namedGameFiles()), data_(gameFiles_) { EXPECT_TRUE(data_.loadEquipment().ok()); }
-
-    static constexpr const char* savePath = "/saves/GAME.SV1";
-    static constexpr const char* copyPath = "/copy/GAME.SV1";
-
-    std::vector<std::uint8_t> read(const std::string& path) const {
-        return files_.contents(path).value_or(std::vector<std::uint8_t>{});
-    }
-
-    void openSample() {
-        files_.putFile(savePath, sampleSave());
-        ASSERT_TRUE(units_.open(savePath)) << ::testing::PrintToString(screen_.events);
-        screen_.events.clear();
-    }
-
-    // pgsave's output lines for `args` over the same files and data.
-    std::vector<std::string> pgsave(const std::vector<std::string>& args) {
-        std::ostringstream out;
-        std::ostringstream err;
-        const pgsaveSetup setup{files_, data_, false, "", "", true};
-        EXPECT_EQ(runPgsave(args, out, err, setup), exitSuccess) << err.str();
-        std::vector<std::string> lines;
-        std::istringstream text(out.str());
-        for (std::string line; std::getline(text, line);) {
-            lines.push_back(line);
-        }
-        return lines;
-    }
-
-    // pgsave's lines name the save by its path, the window's boxes by its name.
-    static std::vector<std::string> byName(std::vector<std::string> lines, const std::string& path) {
-        for (std::string& line : lines) {
-            if (line.rfind(path + ": ", 0) == 0) {
-                line = "GAME.SV1: " + line.substr(path.size() + 2);
-            }
-        }
-        return lines;
-    }
-
-    memoryFileSet gameFiles_;
-    gameData data_;
-    testing::fakeFileSystem files_;
-    fakeUnitsScreen screen_;
-    unitsEditor units_{screen_, files_, data_};
-};
+using testing::fakeUnitsScreen;
+using testing::namedGameFiles;
+using testing::sampleSave;
+using testing::unitsEditorTest;
 
 TEST_F(unitsEditorTest, listsOneRowPerCurrentUnitAsPgsaveInfoDoes) {
     struct rowCase {
@@ -341,7 +239,7 @@ TEST_F(unitsEditorTest, refusalsNameSlotFieldAndRangeAndWriteNothing) {
     const refusalCase cases[] = {
         {unitsCommand::unitField(assignedField::strength, "16"), {1}, "slot 1, strength 16: strength must be 1 to 15"},
         {unitsCommand::unitField(assignedField::strength, "0"), {3}, "slot 3, strength 0: strength must be 1 to 15"},
-        {unitsCommand::unitField(assignedField::strength, "5"), {1, 2}, "slot 2, strength 5: the unit in slot 2"},
+        {unitsCommand::unitField(assignedField::strength, "5"), {1, 4}, "slot 4, strength 5: "},
         {unitsCommand::unitField(assignedField::experience, "501"),
          {3},
          "slot 3, experience 501: experience must be 0 to 500"},
@@ -354,8 +252,9 @@ TEST_F(unitsEditorTest, refusalsNameSlotFieldAndRangeAndWriteNothing) {
         {unitsCommand::saveField(assignedField::prestige, "50001"), {}, "prestige 50001: prestige must be 0 to 50000"},
         {unitsCommand::saveField(assignedField::turn, "13"), {}, "turn 13: turn must be 1 to 12"},
         {unitsCommand::saveField(assignedField::turn, "1234567890"), {}, "is no value for turn: 1 to 12"},
-        {unitsCommand::unitAction(actionReviveDestroyed), {1, 2}, "slot 1: "},
-        {unitsCommand::unitAction(actionHealToTen), {3, 2}, "slot 2: "},
+        // A slot that no row lists is refused by name, whatever else is selected.
+        {unitsCommand::unitAction(actionReviveDestroyed), {2, 5}, "slot 5: "},
+        {unitsCommand::unitAction(actionHealToTen), {3, 2, 4}, "slot 4: "},
         {unitsCommand::unitAction(actionGiveExperience), {1, 4}, "slot 4: "},
     };
     openSample();
@@ -369,6 +268,159 @@ TEST_F(unitsEditorTest, refusalsNameSlotFieldAndRangeAndWriteNothing) {
         EXPECT_FALSE(files_.exists(std::string(savePath) + ".bak"));
         screen_.events.clear();
     }
+}
+
+// A selection of every unit, as Ctrl+A makes it: each command acts on the
+// units it applies to, as pgsave does when given only those, and names the
+// others in its preview.
+TEST_F(unitsEditorTest, aMixedSelectionActsOnTheUnitsEachCommandAppliesTo) {
+    struct mixedCase {
+        const char* name;
+        unitsCommand command;
+        std::vector<std::string> pgsaveArgs;  // the same edit of the units it applies to
+        const char* leftAlone;
+    };
+    const mixedCase cases[] = {
+        {"heal-10",
+         unitsCommand::unitAction(actionHealToTen),
+         {"heal-10", "--units", "1,3"},
+         "1 destroyed unit of the selection is left as it is."},
+        {"give-xp",
+         unitsCommand::unitAction(actionGiveExperience),
+         {"give-xp", "--units", "1,3,81"},
+         "1 destroyed unit of the selection is left as it is."},
+        {"revive",
+         unitsCommand::unitAction(actionReviveDestroyed),
+         {"revive", "--units", "2"},
+         "3 active units of the selection are left as they are."},
+        {"strength",
+         unitsCommand::unitField(assignedField::strength, "14"),
+         {"set", "", "1.strength=14", "3.strength=14", "81.strength=14"},
+         "1 destroyed unit of the selection is left as it is."},
+    };
+    const std::vector<std::int64_t> everyUnit{1, 2, 3, 81};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        static_cast<void>(files_.remove(std::string(savePath) + ".bak"));
+        openSample();
+        files_.putFile(copyPath, sampleSave());
+        static_cast<void>(files_.remove(std::string(copyPath) + ".bak"));
+        auto args = c.pgsaveArgs;
+        if (args.front() == "set") {
+            args[1] = copyPath;
+        } else {
+            args.push_back(copyPath);
+        }
+        auto dryRun = args;
+        dryRun.insert(dryRun.begin(), "--dry-run");
+        std::vector<std::string> lines = byName(pgsave(dryRun), copyPath);
+        ASSERT_GE(lines.size(), 2u);
+        lines.pop_back();
+
+        screen_.answers = {true};
+        units_.run(c.command, everyUnit);
+        ASSERT_EQ(screen_.events.size(), 3u) << ::testing::PrintToString(screen_.events);
+        EXPECT_EQ(screen_.events[0], "ask: " + previewText("GAME.SV1", lines, c.leftAlone));
+        EXPECT_NE(screen_.events[0].find("\n\n" + std::string(c.leftAlone) + "\n\nWrite them?"), std::string::npos);
+        pgsave(args);
+        EXPECT_EQ(read(savePath), read(copyPath));
+        EXPECT_NE(read(savePath), sampleSave());
+        screen_.events.clear();
+    }
+}
+
+TEST_F(unitsEditorTest, aSelectionNoneOfWhichACommandTakesIsToldSoAndNothingIsWritten) {
+    struct noneCase {
+        unitsCommand command;
+        std::vector<std::int64_t> slots;
+        const char* says;
+    };
+    const noneCase cases[] = {
+        {unitsCommand::unitAction(actionHealToExperience), {2}, "All the selected units are destroyed"},
+        {unitsCommand::unitAction(actionRefuelRearm), {2}, "All the selected units are destroyed"},
+        {unitsCommand::unitField(assignedField::ammo, "full"), {2}, "All the selected units are destroyed"},
+        {unitsCommand::unitAction(actionReviveDestroyed), {1, 3, 81}, "None of the selected units is destroyed"},
+    };
+    openSample();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        units_.run(c.command, c.slots);
+        ASSERT_EQ(screen_.events.size(), 1u) << ::testing::PrintToString(screen_.events);
+        EXPECT_EQ(screen_.events[0].rfind(std::string("info: ") + c.says, 0), 0u) << screen_.events[0];
+        EXPECT_NE(screen_.events[0].find("Nothing was written."), std::string::npos);
+        EXPECT_EQ(read(savePath), sampleSave());
+        EXPECT_FALSE(files_.exists(std::string(savePath) + ".bak"));
+        screen_.events.clear();
+    }
+}
+
+TEST(unitSelectionTest, theLeftAloneSentenceCountsTheUnitsOfTheOtherState) {
+    const auto row = [](std::int64_t slot, bool destroyed) {
+        unitRow made;
+        made.slot = slot;
+        made.destroyed = destroyed;
+        return made;
+    };
+    const std::vector<unitRow> rows{row(1, false), row(2, true), row(3, true), row(4, false)};
+    struct splitCase {
+        std::vector<std::int64_t> selected;
+        unitsTaken taken;
+        std::vector<std::int64_t> applies;
+        const char* says;
+    };
+    const splitCase cases[] = {
+        {{1, 2, 3, 4}, unitsTaken::active, {1, 4}, "2 destroyed units of the selection are left as they are."},
+        {{1, 2, 3, 4}, unitsTaken::destroyed, {2, 3}, "2 active units of the selection are left as they are."},
+        {{2, 4}, unitsTaken::destroyed, {2}, "1 active unit of the selection is left as it is."},
+        {{1, 4}, unitsTaken::active, {1, 4}, ""},
+        // Not listed: kept for the edit to refuse by name.
+        {{9, 3}, unitsTaken::active, {9}, "1 destroyed unit of the selection is left as it is."},
+        {{1, 2}, unitsTaken::none, {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        const selectionParts parts = splitSelection(rows, c.selected, c.taken);
+        EXPECT_EQ(parts.applies, c.applies);
+        EXPECT_EQ(leftAloneText(parts), c.says);
+    }
+    EXPECT_EQ(unitsTakenBy(unitsCommand::unitAction(actionReviveDestroyed)), unitsTaken::destroyed);
+    EXPECT_EQ(unitsTakenBy(unitsCommand::unitAction(actionHealToExperience)), unitsTaken::active);
+    EXPECT_EQ(unitsTakenBy(unitsCommand::unitField(assignedField::fuel, "1")), unitsTaken::active);
+    EXPECT_EQ(unitsTakenBy(unitsCommand::saveField(assignedField::turn, "1")), unitsTaken::none);
+}
+
+// Reads the player did not ask the window for (the main window's Browse,
+// cancelled or not, and its buttons) show a failure in the window, never in
+// a box; what was listed is gone and no command acts on it.
+TEST_F(unitsEditorTest, aFollowedReadThatFailsIsShownInTheWindowWithoutABox) {
+    openSample();
+    const std::size_t shownBefore = screen_.shown.size();
+    files_.overwrite(savePath, saveBuilder(testing::smallestSaveSize - 1).bytes());
+    units_.follow(savePath);
+    const std::string unreadable =
+        std::string("unreadable ") + savePath + ": Could not read this save file:\nsave file is too short";
+    EXPECT_EQ(screen_.events, std::vector<std::string>{unreadable});
+    EXPECT_EQ(screen_.shown.size(), shownBefore);
+    EXPECT_TRUE(units_.shown().rows.empty());
+
+    units_.reload();
+    EXPECT_EQ(screen_.events, (std::vector<std::string>{unreadable, unreadable}));
+    screen_.events.clear();
+    units_.run(unitsCommand::unitAction(actionHealToTen), std::vector<std::int64_t>{1});
+    units_.run(unitsCommand::saveField(assignedField::prestige, "5"), {});
+    EXPECT_EQ(screen_.events,
+              std::vector<std::string>(2, "error: Could not read this save file:\nsave file is too short"));
+    screen_.events.clear();
+
+    // Readable again: the Reload shows it, silently.
+    files_.overwrite(savePath, sampleSave());
+    units_.reload();
+    EXPECT_TRUE(screen_.events.empty()) << ::testing::PrintToString(screen_.events);
+    EXPECT_EQ(units_.shown().bytes, sampleSave());
+    screen_.answers = {false};
+    units_.run(unitsCommand::unitAction(actionHealToTen), std::vector<std::int64_t>{1});
+    ASSERT_EQ(screen_.events.size(), 1u);
+    EXPECT_EQ(screen_.events[0].rfind("ask: ", 0), 0u);
 }
 
 TEST_F(unitsEditorTest, aUnitCommandNeedsASelectedUnitAndNoWritesAreAskedTwice) {
@@ -471,7 +523,7 @@ TEST_F(unitsEditorTest, restoreWarnsWhenTheGameSavedOverTheSaveSince) {
     otherByte[100] ^= 0xFF;
     const warningCase cases[] = {
         {"an edited field", prestigeOnly, false},
-        {"another turn", laterTurn, true},
+        {"another turn, which the editor sets too", laterTurn, false},
         {"a byte outside the fields", otherByte, true},
     };
     for (const auto& c : cases) {

@@ -52,11 +52,14 @@ TEST(unitsLayoutTest, shortcutsAreControlWithTheLetterAlone) {
     EXPECT_EQ(shortcutItem('U', false, false), 0u);
     // AltGr arrives as Ctrl+Alt: a character, no shortcut.
     EXPECT_EQ(shortcutItem('R', true, true), 0u);
-    EXPECT_EQ(shortcutItem('Z', true, false), 0u);
+    EXPECT_EQ(shortcutItem('Z', true, false), idUndoItem);
+    EXPECT_EQ(shortcutItem('Z', false, false), 0u);
+    EXPECT_EQ(shortcutItem('Q', true, false), 0u);
     // Windows keeps the low four bits of a system command for itself.
-    EXPECT_EQ(idUnitsItem & 0xF, 0u);
-    EXPECT_EQ(idRestoreItem & 0xF, 0u);
-    EXPECT_LT(idRestoreItem, 0xF000u);
+    for (const unsigned item : {idUnitsItem, idRestoreItem, idUndoItem}) {
+        EXPECT_EQ(item & 0xF, 0u) << item;
+        EXPECT_LT(item, 0xF000u) << item;
+    }
 }
 
 }  // namespace

@@ -54,6 +54,19 @@ std::string cellText(HWND list, int row, int column) {
     return fromUtf16UpToNul(text, 256);
 }
 
+// Ctrl held down while `sent` runs, as the keyboard state tells it.
+template <class Sent>
+void withControl(Sent sent) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    const BYTE control = keys[VK_CONTROL];
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    sent();
+    keys[VK_CONTROL] = control;
+    SetKeyboardState(keys);
+}
+
 void selectRows(HWND list, std::initializer_list<int> rows) {
     ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
     for (const int row : rows) {
@@ -119,7 +132,8 @@ TEST_F(unitsWindowTest, theSystemMenuCarriesBothItemsWithTheirShortcuts) {
     HMENU menu = GetSystemMenu(window_, FALSE);
     ASSERT_NE(menu, nullptr);
     for (const auto& [item, text] :
-         {std::pair{idUnitsItem, "Units...\tCtrl+U"}, std::pair{idRestoreItem, "Restore the original...\tCtrl+R"}}) {
+         {std::pair{idUnitsItem, "Units...\tCtrl+U"}, std::pair{idRestoreItem, "Restore the original...\tCtrl+R"},
+          std::pair{idUndoItem, "Undo the last edit...\tCtrl+Z"}}) {
         wchar_t shown[64] = {};
         ASSERT_GT(GetMenuStringW(menu, item, shown, 64, MF_BYCOMMAND), 0) << item;
         EXPECT_EQ(fromUtf16UpToNul(shown, 64), text);
@@ -131,10 +145,11 @@ TEST_F(unitsWindowTest, theSystemMenuCarriesBothItemsWithTheirShortcuts) {
     EXPECT_EQ(unitsWindow(), nullptr);
 }
 
-TEST_F(unitsWindowTest, withoutASelectionBothItemsAskForBrowse) {
+TEST_F(unitsWindowTest, withoutASelectionEveryItemAsksForBrowse) {
     systemCommand(idUnitsItem);
     systemCommand(idRestoreItem);
-    ASSERT_EQ(modals_.boxes.size(), 2u);
+    systemCommand(idUndoItem);
+    ASSERT_EQ(modals_.boxes.size(), 3u);
     for (const auto& box : modals_.boxes) {
         EXPECT_EQ(box.text, "Select a saved game first using Browse.");
         EXPECT_EQ(box.caption, "Vorlitane - Panzer General");
@@ -292,6 +307,134 @@ TEST_F(unitsWindowTest, ctrlUOpensTheUnitsWindowAndCtrlRTheRestore) {
     // Without Ctrl a letter is a letter.
     MSG plain{window_, WM_KEYDOWN, 'R', 0, 0, {}};
     EXPECT_FALSE(handleEditorKeys(plain));
+}
+
+// Ctrl+A takes every row, the destroyed unit too; the heal acts on the active
+// ones and its preview says the destroyed one is left as it is.
+TEST_F(unitsWindowTest, everyRowSelectedHealsTheActiveUnitsAndLeavesTheDestroyedOne) {
+    const auto original = builtinSave(limits_);
+    folder_.write("GAME.SV1", original);
+    copies_.write("GAME.SV1", original);
+    const std::string copy = copies_.at("GAME.SV1");
+    browseFor(folder_.at("GAME.SV1"));
+    systemCommand(idUnitsItem);
+    HWND units = unitsWindow();
+    ASSERT_NE(units, nullptr);
+    HWND list = GetDlgItem(units, idUnitsList);
+    withControl([&] { SendMessageW(list, WM_KEYDOWN, 'A', 0); });
+    ASSERT_EQ(ListView_GetSelectedCount(list), 3u);
+
+    std::vector<std::string> lines = pgsave({"--dry-run", "heal-10", "--units", "1,3", copy});
+    ASSERT_EQ(lines.size(), 3u);
+    lines.pop_back();
+    for (std::string& line : lines) {
+        line = "GAME.SV1" + line.substr(copy.size());
+    }
+    modals_.boxAnswers = {IDYES, IDOK};
+    press(units, idUnitHealToTen);
+    ASSERT_EQ(modals_.boxes.size(), 2u);
+    EXPECT_EQ(modals_.boxes[0].text,
+              previewText("GAME.SV1", lines, "1 destroyed unit of the selection is left as it is."));
+    EXPECT_EQ(modals_.boxes[1].text, "Units restored to strength 10 (2 units).\n\nOriginal backup: GAME.SV1.bak");
+    pgsave({"heal-10", "--units", "1,3", copy});
+    EXPECT_EQ(folder_.read("GAME.SV1"), copies_.read("GAME.SV1"));
+    EXPECT_EQ(cellText(list, 1, 8), "destroyed");
+}
+
+// Three edits, from both windows; Ctrl+Z and the menu item undo the latest
+// two, and the third is refused once the save was written by another program.
+TEST_F(unitsWindowTest, undoTakesBackTwoEditsAndRefusesTheThirdAfterTheSaveChanged) {
+    const auto original = builtinSave(limits_);
+    folder_.write("GAME.SV1", original);
+    browseFor(folder_.at("GAME.SV1"));
+    press(window_, idHealToTen);
+    const auto first = folder_.read("GAME.SV1");
+    ASSERT_NE(first, original);
+    systemCommand(idUnitsItem);
+    HWND units = unitsWindow();
+    ASSERT_NE(units, nullptr);
+    HWND list = GetDlgItem(units, idUnitsList);
+    modals_.clear();
+    modals_.boxAnswers = {IDYES, IDOK};
+    SetWindowTextW(GetDlgItem(units, idPrestigeValue), L"2000");
+    press(units, idSetPrestigeValue);
+    const auto second = folder_.read("GAME.SV1");
+    selectRows(list, {0});
+    modals_.boxAnswers = {IDYES, IDOK};
+    press(units, idUnitGiveExperience);
+    ASSERT_EQ(modals_.boxes.size(), 4u);
+    ASSERT_NE(folder_.read("GAME.SV1"), second);
+    modals_.clear();
+
+    // Ctrl+Z from the list.
+    modals_.boxAnswers = {IDYES, IDOK};
+    withControl([&] {
+        MSG undo{list, WM_KEYDOWN, 'Z', 0, 0, {}};
+        EXPECT_TRUE(handleEditorKeys(undo));
+    });
+    ASSERT_EQ(modals_.boxes.size(), 2u);
+    EXPECT_NE(modals_.boxes[0].text.find(") experience 500 -> 150\n"), std::string::npos) << modals_.boxes[0].text;
+    EXPECT_EQ(modals_.boxes[0].owner, units);
+    EXPECT_EQ(modals_.boxes[1].text, undoneText("GAME.SV1", 2));
+    EXPECT_EQ(folder_.read("GAME.SV1"), second);
+    EXPECT_EQ(cellText(list, 0, 4), "150");
+
+    // The main window's item.
+    modals_.clear();
+    modals_.boxAnswers = {IDYES, IDOK};
+    systemCommand(idUndoItem);
+    ASSERT_EQ(modals_.boxes.size(), 2u);
+    EXPECT_NE(modals_.boxes[0].text.find("GAME.SV1: prestige 2000 -> 1200\n"), std::string::npos)
+        << modals_.boxes[0].text;
+    EXPECT_EQ(folder_.read("GAME.SV1"), first);
+
+    // The game saves over it: the first edit stays.
+    auto played = first;
+    played[300] ^= 0x5A;
+    folder_.write("GAME.SV1", played);
+    modals_.clear();
+    withControl([&] {
+        MSG undo{window_, WM_KEYDOWN, 'Z', 0, 0, {}};
+        EXPECT_TRUE(handleEditorKeys(undo));
+    });
+    ASSERT_EQ(modals_.boxes.size(), 1u);
+    EXPECT_EQ(modals_.boxes[0].text, changedSinceEditText("GAME.SV1"));
+    EXPECT_EQ(modals_.boxes[0].icon, boxIcon::error);
+    EXPECT_EQ(folder_.read("GAME.SV1"), played);
+    EXPECT_EQ(folder_.read("GAME.SV1.bak"), original);
+
+    // In a box being typed into, Ctrl+Z is the box's own.
+    withControl([&] {
+        MSG typing{GetDlgItem(units, idFieldValue), WM_KEYDOWN, 'Z', 0, 0, {}};
+        static_cast<void>(handleEditorKeys(typing));
+    });
+    EXPECT_EQ(modals_.boxes.size(), 1u);
+}
+
+// A cancelled Browse reads the save again for the units window; a save that
+// cannot be read then shows in the window's summary line, with no box.
+TEST_F(unitsWindowTest, aCancelledBrowseShowsNoBoxWhenTheSaveCannotBeRead) {
+    folder_.write("GAME.SV1", builtinSave(limits_));
+    browseFor(folder_.at("GAME.SV1"));
+    systemCommand(idUnitsItem);
+    HWND units = unitsWindow();
+    ASSERT_NE(units, nullptr);
+    modals_.clear();
+    const std::vector<std::uint8_t> tooShort(100, 0);
+    folder_.write("GAME.SV1", tooShort);
+
+    modals_.answers.push_back(dialogAnswer::cancelled());
+    press(window_, idBrowse);
+    EXPECT_EQ(modals_.dialogs.size(), 1u);
+    EXPECT_TRUE(modals_.boxes.empty()) << modals_.boxes.front().text;
+    const std::string summary = windowText(GetDlgItem(units, idSaveSummary));
+    EXPECT_EQ(summary.rfind("GAME.SV1: Could not read this save file: ", 0), 0u) << summary;
+    EXPECT_EQ(ListView_GetItemCount(GetDlgItem(units, idUnitsList)), 0);
+
+    // The main window's button re-reads it too, quietly; its own box is its own.
+    press(window_, idHealToTen);
+    ASSERT_EQ(modals_.boxes.size(), 1u);
+    EXPECT_EQ(modals_.boxes[0].text.rfind("Could not edit the saved game:", 0), 0u) << modals_.boxes[0].text;
 }
 
 // "Refuel & Rearm All Units" keeps its text and is drawn by the main window,

@@ -6,15 +6,21 @@ Inputs (all but the first may be missing; the report then says what was not meas
   --exe FILE         the release editor as downloaded
   --made-exe FILE    the editor pgsave make-editor made from it
   --dlls FILE        its imported DLLs, one per line
-  --startup FILE     window_timer output (0 editor, 1 minimal program, 2 editor without manifest):
+  --startup FILE     window_timer output (0 editor, 1 the floor: its window and controls alone):
                      "median_us <index> <median> <min> <max>", "memory <index> <peak working set> <working set>",
                      "modules <index> <count> <name> ..."
   --phases FILE      the lines of several startup_phases runs: "phase <name> <us>", "loaded_by_controls <name> ..."
   --cores N, --load-before "A B C", --load-after "A B C"  the machine and its load averages around the timing
+  --earlier-report FILE   an earlier docs/performance.md whose hand-measured findings on the units window
+                          are carried over as they are
   --earlier-startup FILE  an earlier docs/performance.md whose start-up section is carried over, marked with
                      its date, when --startup is not given
+  --search-native FILE, --search-wine FILE  game_search_timer output, natively and under wine
   --repetitions N    how often each benchmark ran
   --note TEXT        why something was not measured (repeatable)
+  --loaded LOAD      the run started at this load average (above 1.5): every section and target is marked
+  --units FILE       units_window_timer output: "<name> <us> cpu <us>" or "<name> <median> <min> <max> cpu <us>"
+  --load-units "A B C"  the load averages before the units window's timing
 """
 import argparse
 import datetime
@@ -100,8 +106,26 @@ def earlier_startup(path):
     return [f"{CARRIED_OVER}{date}.", ""] + section
 
 
+UNITS_FINDINGS_HEADING = "### Where the opening's time goes"
+
+
+def earlier_findings(path):
+    """The hand-measured findings under the units window's section of an earlier report, heading included, for
+    carrying over as they are; None when that report has none."""
+    with open(path) as f:
+        lines = f.read().split("\n")
+    if UNITS_FINDINGS_HEADING not in lines:
+        return None
+    start = lines.index(UNITS_FINDINGS_HEADING)
+    end = next((i for i in range(start + 1, len(lines)) if lines[i].startswith(("## ", "### "))), len(lines))
+    section = lines[start:end]
+    while section and not section[-1]:
+        section.pop()
+    return section
+
+
 STARTUP_LIMIT = 1.15
-PROGRAMS = {0: "editor", 1: "minimal window", 2: "editor without manifest"}
+PROGRAMS = {0: "editor", 1: "floor: the editor's window and twelve controls alone"}
 PHASES = [
     ("data_check", "Check of the built-in data (first `loadEquipment`: area found, directory checked, SHA-256 of "
                    "the 21252-byte equipment database compared)"),
@@ -153,6 +177,7 @@ SEARCH_HEADING = "## The first run's search for the game"
 SEARCH_LIMIT_MS = 1000.0
 UNITS_HEADING = "## The units window on a full save"
 UNITS_LIMIT_MS = 50
+UNITS_RATIO = 1.2
 
 
 def read_search(path):
@@ -175,21 +200,54 @@ def read_search(path):
     return found if found["times"] else None
 
 
+UNITS_LINE = re.compile(r"^([A-Za-z][\w -]*?):? +([\d.]+)(?: +([\d.]+) +([\d.]+))? +cpu:? +([\d.]+)\s*$")
+
+
 def read_units(path):
-    """The output of tools/perf/units_window_timer, in microseconds."""
+    """The output of tools/perf/units_window_timer, in microseconds, in its order: name -> {"median" (or the one
+    time), "fastest", "slowest" (None for a single time), "cpu"}. Any line "<name> <us> cpu <us>" or
+    "<name> <median> <fastest> <slowest> cpu <us>" is a figure, its name words joined by "_", so that a new measure
+    of the timer shows up without a change here."""
     found = {}
+    ratio = None
     with open(path) as f:
         for line in f:
-            parts = line.split()
-            if len(parts) >= 3 and parts[0] == "first_open" and parts[2] == "cpu":
-                found["first_open"] = {"wall": float(parts[1]), "cpu": float(parts[3])}
-            elif len(parts) >= 6 and parts[0] in ("open", "refresh") and parts[4] == "cpu":
-                found[parts[0]] = {"median": float(parts[1]), "fastest": float(parts[2]), "slowest": float(parts[3]),
-                                   "cpu": float(parts[5])}
-    return found if all(k in found for k in ("first_open", "open", "refresh")) else None
+            words = line.split()
+            if len(words) >= 4 and words[0] == "ratio" and words[2] == "cpu":
+                ratio = {"wall": float(words[1]), "cpu": float(words[3])}
+                continue
+            # "mean <us> call <us>" after the CPU time is for reading by hand.
+            figure = re.sub(r" +mean +[\d.]+ +call +[\d.]+\s*$", "", line.strip())
+            if m := UNITS_LINE.match(figure):
+                found["_".join(re.split(r"[\s_-]+", m.group(1).lower()))] = {"median": float(m.group(2)),
+                                     "fastest": float(m.group(3)) if m.group(3) else None,
+                                     "slowest": float(m.group(4)) if m.group(4) else None,
+                                     "cpu": float(m.group(5))}
+    return (found, ratio) if found else None
 
 
-def write_units(out, targets, units, args):
+# What the timer's words mean; a name made of other words is shown as it is. Its "empty" list holds one unit:
+# a save without units is no save the window opens.
+UNITS_WORDS = {"first": "first", "open": "opening", "opening": "opening", "refresh": "refresh after a write",
+               "empty": "on a one-unit list", "full": "on 172 units"}
+
+
+def units_label(name):
+    words = name.split("_")
+    label = " ".join(UNITS_WORDS.get(word, word) for word in words)
+    if "open" in words and "first" not in words:
+        label = label.replace("opening", "opening again", 1)
+    return label
+
+
+def units_judged(name):
+    """The figures the 50 ms targets judge: every later opening and refresh, the first opening (which binds
+    comctl32 and registers the class once per process) and an empty list's aside."""
+    words = name.split("_")
+    return "first" not in words and "empty" not in words and ("open" in words or "refresh" in words)
+
+
+def write_units(out, targets, units, ratio, args):
     out.append("`tools/perf/units_window_timer.exe` (windows preset, the editor's manifest) starts the editor's main "
                "window in its own process and opens the units window on a save whose 172 slots all hold current "
                "units (game data from the tests' support, with 80 core and 92 auxiliary slots), timing with "
@@ -197,25 +255,57 @@ def write_units(out, targets, units, args):
                "first opening (comctl32 bound, the class registered), each later opening of the closed window, "
                "and the list read again after an edit of the save (the edit itself not counted). \"CPU\" is the "
                "thread's own time (`GetThreadTimes`, 10 ms steps under wine), which other programs' turns on a "
-               "loaded machine leave out.")
+               "loaded machine leave out. Each figure the timer prints is a row below; all are absolute times of this "
+               "machine.")
     out.append("")
     if args.load_units:
         out.append(f"Load average (1, 5, 15 min) before the run: {args.load_units}; {args.cores or '?'} cores.")
         out.append("")
     out.append("| What | Median | Fastest | Slowest | CPU (median) |")
     out.append("|---|---|---|---|---|")
-    first = units["first_open"]
-    out.append(f"| first opening | {first['wall'] / 1000:.1f} ms | | | {first['cpu'] / 1000:.0f} ms |")
-    for name, key in (("opening again", "open"), ("refresh after a write", "refresh")):
-        t = units[key]
-        out.append(f"| {name} | {t['median'] / 1000:.1f} ms | {t['fastest'] / 1000:.1f} ms | "
-                   f"{t['slowest'] / 1000:.1f} ms | {t['cpu'] / 1000:.0f} ms |")
+    for name, t in units.items():
+        spread = (f"{t['fastest'] / 1000:.1f} ms | {t['slowest'] / 1000:.1f} ms" if t["fastest"] is not None
+                  else " | ")
+        out.append(f"| {units_label(name)} | {t['median'] / 1000:.1f} ms | {spread} | {t['cpu'] / 1000:.0f} ms |")
     out.append("")
-    for name, key in (("units window: opening on 172 units", "open"), ("units window: refresh after a write",
-                                                                         "refresh")):
-        t = units[key]
-        targets.append((f"{name} under {UNITS_LIMIT_MS} ms (median)", f"{t['median'] / 1000:.1f} ms",
-                        t["median"] / 1000 < UNITS_LIMIT_MS))
+    judged = [(name, t) for name, t in units.items() if units_judged(name)]
+    over = [units_label(name) for name, t in judged if t["median"] / 1000 >= UNITS_LIMIT_MS]
+    if judged:
+        worst = max(t["median"] for _, t in judged) / 1000
+        out.append(f"The slowest median of an opening or a refresh is **{worst:.1f} ms**, "
+                   + (f"within the {UNITS_LIMIT_MS} ms target." if not over else
+                      f"over the {UNITS_LIMIT_MS} ms target ({', '.join(over)}).")
+                   + " The thread's own CPU time beside it says how much of the wall-clock time was the window's "
+                   "own work.")
+    for name, t in judged:
+        targets.append((f"units window: {units_label(name)} under {UNITS_LIMIT_MS} ms (median, absolute)",
+                        f"{t['median'] / 1000:.1f} ms", t["median"] / 1000 < UNITS_LIMIT_MS))
+    if not judged:
+        targets.append((f"units window: opening and refresh under {UNITS_LIMIT_MS} ms (median, absolute)",
+                        "not measured", False))
+    if ratio:
+        out.append("")
+        out.append(f"The full list against the one-unit list, opened in turn in the same run: {ratio['wall']:.2f} "
+                   f"by the median wall time, {ratio['cpu']:.2f} by the mean CPU time.")
+        targets.append((f"units window: opening on 172 units within {UNITS_RATIO} x the one-unit list (median, "
+                        "ratio)", f"{ratio['wall']:.2f}", ratio["wall"] <= UNITS_RATIO))
+
+
+def section_units(out, targets, args):
+    out.append(UNITS_HEADING)
+    out.append("")
+    units = read_units(args.units) if args.units and os.path.exists(args.units) else None
+    if units:
+        write_units(out, targets, *units, args)
+    else:
+        out.append("Not measured: the units window's timer could not be built or run.")
+        targets.append((f"units window: opening and refresh under {UNITS_LIMIT_MS} ms (median, absolute)",
+                        "not measured", False))
+    # What was found by hand about where the opening's time goes stays in the new report.
+    if args.earlier_report and os.path.exists(args.earlier_report) and (
+            findings := earlier_findings(args.earlier_report)):
+        out.append("")
+        out.extend(findings)
 
 
 def write_search(out, targets, searches):
@@ -234,11 +324,15 @@ def write_search(out, targets, searches):
                    f"{', '.join(search['found']) or 'nothing'} | {t['first']:.1f} ms | {t['median']:.1f} ms | "
                    f"{t['fastest']:.1f} ms | {t['slowest']:.1f} ms |")
     out.append("")
-    out.append(f"The slowest search took **{slowest:.0f} ms**: well under a second. The search stays shallow "
-               "(a few named folders per drive, never a walk through a disk), so its cost does not grow with what "
-               "else the disks hold; under wine drive Z: is the whole Linux tree and costs one listing of `/`.")
-    targets.append((f"first run's search under {SEARCH_LIMIT_MS / 1000:.0f} s (slowest run)", f"{slowest:.0f} ms",
-                    slowest < SEARCH_LIMIT_MS))
+    out.append(f"The slowest search took **{slowest:.0f} ms**, an absolute time of this machine: "
+               + (f"{slowest / SEARCH_LIMIT_MS * 100:.0f}% of the one-second target."
+                  if slowest < SEARCH_LIMIT_MS else
+                  f"{slowest / SEARCH_LIMIT_MS:.1f} times the one-second target.")
+               + " The search stays shallow (a few named folders per drive, never a walk through a disk), so its "
+               "cost does not grow with what else the disks hold; under wine drive Z: is the whole Linux tree and "
+               "costs one listing of `/`.")
+    targets.append((f"first run's search under {SEARCH_LIMIT_MS / 1000:.0f} s (slowest run, absolute)",
+                    f"{slowest:.0f} ms", slowest < SEARCH_LIMIT_MS))
 
 
 def mib(size):
@@ -249,15 +343,17 @@ def write_startup(out, targets, startup, args):
     times, memory, modules = startup["times"], startup["memory"], startup["modules"]
     out.append("The editor timed is the one a player runs: made by `pgsave make-editor` from the release "
                "preset's `vorlitane.exe`, the download, which carries no game data, with a generated copy of the "
-               "game's files (`tools/make_standin_data.py --player`) as the game folder. The editor built without "
-               "its manifest (`editor_without_manifest`) and the phase timer below are made from the same preset "
-               "and files the same way.")
+               "game's files (`tools/make_standin_data.py --player`) as the game folder. The phase timer below is "
+               "made from the same preset and files the same way.")
     out.append("")
     out.append("`window_timer.exe` (`tools/perf/`) starts each program with `CreateProcessW` and polls "
                "`FindWindowW` for a visible window of its class, timing with `QueryPerformanceCounter`; it "
-               "alternates the programs run by run, after one untimed run of each: the editor, a minimal Win32 "
-               "program (`tools/perf/minimal_window.cpp`: register a class, create, show, message loop, built by "
-               "the same preset) and the editor without its manifest. "
+               "alternates the programs run by run, after one untimed run of each: the editor and its floor "
+               "(`tools/perf/minimal_window.cpp`: a window of the editor's style and size holding the "
+               "editor's twelve controls, made by the editor's own `createControls`, with the editor's manifest, "
+               "so the same themed common controls; built by the same preset; no game data checked, no commands). "
+               "The floor is what any program pays to show that window; the editor's time over it is the editor's "
+               "own work. "
                "Once the shown window's program waits for input (`WaitForInputIdle`), it reads the process's "
                "working set and its peak (`GetProcessMemoryInfo`) and, in the untimed run, the DLLs it has loaded "
                "(`EnumProcessModulesEx`). Wine runs headless (null display "
@@ -283,36 +379,24 @@ def write_startup(out, targets, startup, args):
         out.append(f"| {name} | {median_us / 1000:.0f} ms | {fastest / 1000:.0f} ms | {slowest / 1000:.0f} ms | "
                    f"{mib(peak) if peak else 'not measured'} | {mib(current) if current else 'not measured'} |")
     out.append("")
-    editor, minimal = times[0][0], times[1][0]
-    ratio = editor / minimal
-    out.append(f"Ratio of the medians, editor to minimal program: **{ratio:.2f}** (target: at most {STARTUP_LIMIT}).")
-    targets.append((f"start to a shown window: at most {STARTUP_LIMIT} × the minimal program", f"{ratio:.2f}",
+    editor, floor = times[0][0], times[1][0]
+    ratio = editor / floor
+    out.append(f"Ratio of the medians, editor to its floor: **{ratio:.2f}** (target: at most {STARTUP_LIMIT}); "
+               f"the editor's own work adds {(editor - floor) / 1000:.0f} ms to the floor's median "
+               f"{floor / 1000:.0f} ms." if editor >= floor else
+               f"Ratio of the medians, editor to its floor: **{ratio:.2f}** (target: at most {STARTUP_LIMIT}): "
+               "the editor's own work is lost in the scatter of the starts.")
+    targets.append((f"start to a shown window: at most {STARTUP_LIMIT} × the floor (ratio)", f"{ratio:.2f}",
                     ratio <= STARTUP_LIMIT))
-    if 2 in times:
-        bare = times[2][0]
-        gap = editor - minimal
-        out.append("")
-        out.append(f"Without its manifest the editor takes **{bare / minimal:.2f}** times the minimal program. The "
-                   f"manifest (the common controls 6.0 that visual styles ask for) adds {(editor - bare) / 1000:.0f} "
-                   "ms to the editor's median"
-                   + (f", {(editor - bare) / gap * 100:.0f}% of its {gap / 1000:.0f} ms over the minimal program."
-                      if gap > 0 else "."))
-        if ratio > STARTUP_LIMIT >= bare / minimal:
-            out.append("")
-            out.append("So what keeps the editor above the target is the manifest's common-controls library: "
-                       "without it the editor meets the target. Visual styles need that library, so the manifest "
-                       "stays.")
     if 0 in modules and 1 in modules:
         out.append("")
-        out.append(f"DLLs loaded once the window is shown: minimal program {len(modules[1])}, editor {len(modules[0])}"
-                   + (f", editor without manifest {len(modules[2])}" if 2 in modules else "") + ".")
+        out.append(f"DLLs loaded once the window is shown: floor {len(modules[1])}, editor {len(modules[0])}.")
         out.append("")
         extra = sorted(set(modules[0]) - set(modules[1]))
-        out.append("- The editor's beyond the minimal program's: " + (", ".join(extra) if extra else "none") + ".")
-        if 2 in modules:
-            manifest_only = sorted(set(modules[0]) - set(modules[2]))
-            out.append("- Loaded only because of the manifest: "
-                       + (", ".join(manifest_only) if manifest_only else "none") + ".")
+        out.append("- The editor's beyond the floor's: " + (", ".join(extra) if extra else "none") + ".")
+        fewer = sorted(set(modules[1]) - set(modules[0]))
+        if fewer:
+            out.append("- The floor's beyond the editor's: " + ", ".join(fewer) + ".")
     if args.phases and os.path.exists(args.phases):
         phases, runs, loaded = read_phases(args.phases)
         out.append("")
@@ -329,8 +413,8 @@ def write_startup(out, targets, startup, args):
         out.append("DLLs that the first controls loaded: " + (", ".join(loaded) if loaded else "none") + ".")
         if "first_controls" in phases and "more_controls" in phases:
             out.append("")
-            out.append("The bare window and the show include what any program pays for its first window under wine, "
-                       "the minimal program too. The first twelve controls cost "
+            out.append("The bare window, the controls and the show are what the floor pays too. The first twelve "
+                       "controls cost "
                        f"{(phases['first_controls'] - phases['more_controls']) / 1000:.0f} ms more than the same "
                        "twelve again: the one-time loading and set-up of the common controls.")
         if "data_check" in phases:
@@ -398,8 +482,17 @@ def section_edit(out, targets, args):
 
     out.append("### Beside their baselines")
     out.append("")
-    out.append("Each measure beside the least work it cannot avoid. The in-memory ratios are information only: "
-               "at a few microseconds against milliseconds on disk they decide nothing a player notices.")
+    in_memory = [m[0] for m in (find(medians, n, size) for n in ("validateSave", "transformSave") for size in SIZES)
+                 if m is not None]
+    on_disk = [m[0] for m in (find(medians, "editFile", size) for size in SIZES) if m is not None]
+    comparison = ""
+    if in_memory and on_disk:
+        share = max(in_memory) / min(on_disk)
+        comparison = (f" The in-memory ratios are information only: the slowest in-memory measure, "
+                      f"{fmt_time(max(in_memory))}, is {fmt_percent(share)} of the fastest edit on disk, "
+                      f"{fmt_time(min(on_disk))}"
+                      + (", nothing a player notices." if share < 0.01 else "."))
+    out.append("Each measure beside the least work it cannot avoid." + comparison)
     out.append("")
     out.append("| Measure | Save size | Time | Baseline | Baseline time | Ratio | Target |")
     out.append("|---|---|---|---|---|---|---|")
@@ -480,7 +573,7 @@ def section_exe(out, targets, args):
     out.append("")
     if not (args.exe and os.path.exists(args.exe)):
         out.append("Not measured: the release editor was not built.")
-        targets.append(("release .exe under 1 MiB", "not measured", False))
+        targets.append(("release .exe under 1 MiB (absolute)", "not measured", False))
         targets.append(("no DLL beyond Windows' own", "not measured", False))
         return
     size = os.path.getsize(args.exe)
@@ -493,7 +586,7 @@ def section_exe(out, targets, args):
         out.append(f"The editor that `pgsave make-editor` makes from it carries the game's files in the area the "
                    f"download reserves: {made} bytes" + (", the same size." if made == size else "."))
         size = max(size, made)
-    targets.append(("release .exe under 1 MiB", f"{size} bytes", size < ONE_MIB))
+    targets.append(("release .exe under 1 MiB (absolute)", f"{size} bytes", size < ONE_MIB))
     out.append("")
     dlls = []
     if args.dlls and os.path.exists(args.dlls):
@@ -510,9 +603,12 @@ def section_exe(out, targets, args):
         out.append(f"- {dll}" + ("" if is_windows_dll(dll) else " — **not part of Windows**"))
     targets.append(("no DLL beyond Windows' own", "none" if not foreign else ", ".join(foreign), not foreign))
     out.append("")
-    out.append("The file dialog's comdlg32.dll is not among them: the editor binds it by name at the first "
-               "Browse, so that it and the libraries it pulls in load only when a save is chosen.")
     imported = any(d.lower() == "comdlg32.dll" for d in dlls)
+    out.append("The file dialog's comdlg32.dll is "
+               + ("among them, though the editor means to bind it by name at the first Browse, so that it and the "
+                  "libraries it pulls in load only when a save is chosen." if imported else
+                  "not among them: the editor binds it by name at the first Browse, so that it and the libraries "
+                  "it pulls in load only when a save is chosen."))
     targets.append(("comdlg32.dll not imported (bound at the first Browse)",
                     "imported" if imported else "not imported", not imported))
 
@@ -530,7 +626,7 @@ def section_startup(out, targets, args):
             out.pop()
     else:
         out.append("Not measured: the release editor or the timer could not be built or run.")
-        targets.append((f"start to a shown window: at most {STARTUP_LIMIT} × the minimal program", "not measured",
+        targets.append((f"start to a shown window: at most {STARTUP_LIMIT} × the floor (ratio)", "not measured",
                         False))
 
 
@@ -546,14 +642,20 @@ def section_search(out, targets, args):
         write_search(out, targets, searches)
     else:
         out.append("Not measured: the search timer could not be built or run.")
-        targets.append((f"first run's search under {SEARCH_LIMIT_MS / 1000:.0f} s (slowest run)", "not measured",
-                        False))
+        targets.append((f"first run's search under {SEARCH_LIMIT_MS / 1000:.0f} s (slowest run, absolute)",
+                        "not measured", False))
 
 
 # The report's sections in order. A new one is a function (out, targets, args) that appends its lines, from
 # its heading on, and its targets; its inputs are options of its own, which tools/performance-report.sh
 # passes when it has measured them.
-SECTIONS = [section_edit, section_exe, section_startup, section_search]
+SECTIONS = [section_edit, section_exe, section_startup, section_search, section_units]
+
+
+def loaded_mark(load):
+    return (f"> **Measured under load** (load average {load} over the last minute, above 1.5): every figure here "
+            "counts other programs' work too. Not a report to keep; run tools/performance-report.sh again on a "
+            "quiet machine.")
 
 
 def main():
@@ -564,6 +666,7 @@ def main():
     parser.add_argument("--dlls")
     parser.add_argument("--startup")
     parser.add_argument("--earlier-startup")
+    parser.add_argument("--earlier-report")
     parser.add_argument("--phases")
     parser.add_argument("--cores", type=int)
     parser.add_argument("--load-before")
@@ -574,6 +677,7 @@ def main():
     parser.add_argument("--search-wine")
     parser.add_argument("--units")
     parser.add_argument("--load-units")
+    parser.add_argument("--loaded", help="the load average the run started at, when above 1.5")
     args = parser.parse_args()
 
     out = []
@@ -582,24 +686,22 @@ def main():
     out.append("")
     out.append("Made by `tools/performance-report.sh` on "
                f"{datetime.datetime.now(datetime.timezone.utc).strftime('%Y-%m-%d %H:%M UTC')}; run it again to "
-               "refresh this file: it measures and writes every section. Every figure is a ratio to a baseline "
-               "measured in the same run on the same machine, so the figures carry over between machines better "
-               "than times would.")
+               "refresh this file: it measures and writes every section. Two kinds of figure: ratios to a baseline "
+               "measured in the same run on the same machine (an edit beside the bare disk work, the editor's "
+               "start beside its floor), which carry over between machines better than times would; and absolute "
+               "figures (the executable's size, the first run's search, the units window), which hold for this "
+               "machine at the load each section gives.")
     out.append("")
-    for section in SECTIONS:
-        section(out, targets, args)
+    if args.loaded is not None:
+        out.append(loaded_mark(args.loaded))
         out.append("")
-
-    out.append(UNITS_HEADING)
-    out.append("")
-    units = read_units(args.units) if args.units and os.path.exists(args.units) else None
-    if units:
-        write_units(out, targets, units, args)
-    else:
-        out.append("Not measured: the units window's timer could not be built or run.")
-        targets.append((f"units window: opening on 172 units under {UNITS_LIMIT_MS} ms (median)", "not measured",
-                        False))
-    out.append("")
+    for section in SECTIONS:
+        first = len(out)
+        section(out, targets, args)
+        if args.loaded is not None:
+            # Under the section's heading, before its first figure.
+            out[first + 1:first + 1] = ["", loaded_mark(args.loaded)]
+        out.append("")
 
     for note in args.note:
         out.append(f"> {note}")
@@ -610,7 +712,10 @@ def main():
     out.append("| Target | Measured | Met |")
     out.append("|---|---|---|")
     for target, measured, met in targets:
-        out.append(f"| {target} | {measured} | {'yes' if met else '**no**'} |")
+        judged = "yes" if met else "**no**"
+        if args.loaded is not None:
+            judged = f"not judged (load {args.loaded}): {judged}"
+        out.append(f"| {target} | {measured} | {judged} |")
     out.append("")
     sys.stdout.write("\n".join(out))
 

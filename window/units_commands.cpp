@@ -49,6 +49,18 @@ result<saveTransform> transformFor(const unitsCommand& command, std::span<const 
             return transformSlots(save, action, chosen, data);
         });
     }
+    if (command.what == unitsCommand::kind::equipment) {
+        // Through assignFields, as pgsave's set SLOT.equipment=TYPE.
+        std::vector<fieldAssignment> assignments;
+        for (const std::int64_t slot : slots) {
+            assignments.push_back({assignmentText(slot, assignedField::equipment, std::to_string(command.typeID)), slot,
+                                   assignedField::equipment, command.typeID});
+        }
+        const auto payment = command.pay ? equipmentPayment::prestige : equipmentPayment::none;
+        return saveTransform([assignments, payment](std::span<const std::uint8_t> save, gameData& data) {
+            return assignFields(save, assignments, data, payment);
+        });
+    }
     auto value = parseValue(command.value, command.field, turnLimit);
     if (!value) {
         return std::move(value).err();
@@ -142,6 +154,10 @@ std::string acceptedValues(assignedField field, std::int64_t turnLimit) {
         return "0 to " + std::to_string(fullPrestige);
     case assignedField::turn:
         return "1 to " + std::to_string(turnLimit);
+    case assignedField::equipment:
+        return "a type of the unit's class";
+    case assignedField::transport:
+        return "a land transport, or none";
     }
     return {};
 }

@@ -564,5 +564,28 @@ TEST_F(unitsEditorTest, restoreKeepsASaveRewrittenWhileItsQuestionIsOpen) {
     EXPECT_EQ(units_.shown().bytes, rewritten);
 }
 
+// The equipment command previews pgsave's lines and writes pgsave's bytes:
+// two tanks made Pz IVDs, paid for, the Tiger losing its truck.
+TEST_F(unitsEditorTest, anEquipmentChangeWritesWhatPgsaveSetWrites) {
+    files_.putFile(copyPath, sampleSave());
+    const std::vector<std::string> dryRun =
+        byName(pgsave({"set", copyPath, "1.equipment=12", "3.equipment=Pz IVD", "--pay", "--dry-run"}), copyPath);
+    pgsave({"set", copyPath, "1.equipment=12", "3.equipment=12", "--pay"});
+    ASSERT_GE(dryRun.size(), 2u);
+    const std::vector<std::string> lines(dryRun.begin(), dryRun.end() - 1);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "GAME.SV1: slot 3: transport 9 Opel Blitz -> none"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "GAME.SV1: prestige 1000 -> 820"), lines.end());
+
+    openSample();
+    screen_.answers = {true};
+    const std::vector<std::int64_t> slots{1, 3};
+    units_.run(unitsCommand::equipment(12, true), slots);
+
+    ASSERT_GE(screen_.events.size(), 2u);
+    EXPECT_EQ(screen_.events[0], "ask: " + previewText("GAME.SV1", lines));
+    EXPECT_EQ(read(savePath), read(copyPath));
+    EXPECT_NE(read(savePath), sampleSave());
+}
+
 }  // namespace
 }  // namespace vorlitane

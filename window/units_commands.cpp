@@ -9,6 +9,7 @@
 #include "edit/restore_backup.h"
 #include "edit/save_replacement.h"
 #include "report/change_lines.h"
+#include "report/equipment_table.h"
 #include "report/reports.h"
 #include "savegame/save_layout.h"
 #include "window/editor_commands.h"
@@ -134,7 +135,8 @@ std::vector<unitRow> unitRows(const validatedSave& save, std::span<const std::ui
                      listed.transportID == 0 ? std::string("-")
                                              : std::to_string(listed.transportID) + " " +
                                                    plainAscii(data.equipmentName(listed.transportID)),
-                     listed.strength == 0 ? "destroyed" : "active"};
+                     listed.strength == 0 ? "destroyed" : "active",
+                     equipmentCells(equipmentTypeOf(data, listed.typeID))[columnClass]};
         row.destroyed = listed.strength == 0;
         rows.push_back(std::move(row));
     }

@@ -22,10 +22,10 @@
 // and restoreBackup, the path the main window's buttons and pgsave take.
 namespace vorlitane {
 
-inline constexpr std::size_t unitColumnCount = 9;
-// As `pgsave info` shows a unit.
+inline constexpr std::size_t unitColumnCount = 10;
+// As `pgsave info` shows a unit, and its equipment's class as `pgsave equipment` names it.
 inline constexpr std::array<std::string_view, unitColumnCount> unitColumnTitles{
-    "Slot", "Equipment", "Type", "Strength", "Experience", "Fuel", "Ammo", "Transport", "State"};
+    "Slot", "Equipment", "Type", "Strength", "Experience", "Fuel", "Ammo", "Transport", "State", "Class"};
 
 struct unitRow {
     std::int64_t slot = 0;

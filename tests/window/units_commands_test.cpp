@@ -38,18 +38,18 @@ TEST_F(unitsEditorTest, listsOneRowPerCurrentUnitAsPgsaveInfoDoes) {
     const rowCase cases[] = {
         {"active, destroyed, transported, a core slot beyond the scenario's",
          sampleSave(),
-         {{"1", "Pz IIIJ", "3", "12", "150", "4", "1", "-", "active"},
-          {"2", "Sd.Kfz.??", "4", "0", "0", "0", "0", "-", "destroyed"},
-          {"3", "Tiger", "7", "7", "520", "0", "0", "9 Opel Blitz", "active"},
-          {"81", "Bf109e", "11", "10", "0", "2", "0", "-", "active"}}},
+         {{"1", "Pz IIIJ", "3", "12", "150", "4", "1", "-", "active", "1 tank"},
+          {"2", "Sd.Kfz.??", "4", "0", "0", "0", "0", "-", "destroyed", "2 recon"},
+          {"3", "Tiger", "7", "7", "520", "0", "0", "9 Opel Blitz", "active", "1 tank"},
+          {"81", "Bf109e", "11", "10", "0", "2", "0", "-", "active", "8 fighter"}}},
         // Experience counts its hundreds byte, whatever the low byte holds.
         {"experience 4 hundreds + 100",
          saveBuilder().scenario(1).unitAt(5, {.typeID = 3, .experienceLow = 100, .experienceHundreds = 4}).bytes(),
-         {{"5", "Pz IIIJ", "3", "10", "500", "0", "0", "-", "active"}}},
+         {{"5", "Pz IIIJ", "3", "10", "500", "0", "0", "-", "active", "1 tank"}}},
         // The slots past the scenario's own are not the player's units.
         {"an occupied slot past the scenario's",
          saveBuilder().scenario(1).unitAt(1).unitAt(16).unitAt(80).bytes(),
-         {{"1", "Infantry", "1", "10", "0", "0", "0", "-", "active"}}},
+         {{"1", "Infantry", "1", "10", "0", "0", "0", "-", "active", "0 infantry"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -87,6 +87,9 @@ inline memoryFileSet namedGameFiles() {
         equipment[record + equipmentMovementByte] = 0;
         equipment[record + equipmentCostByte] = cost;
     }
+    for (const auto& [type, unitClass] : {std::pair<std::size_t, std::uint8_t>{1, 0}, {4, 2}, {11, 8}}) {
+        equipment[2 + type * equipmentRecordSize + equipmentClassByte] = unitClass;
+    }
     files.put("PANZEQUP.EQP", std::move(equipment));
     return files;
 }

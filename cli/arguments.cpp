@@ -8,6 +8,7 @@
 #include "cli/unit_list.h"
 
 #include "base/path.h"
+#include "savegame/equipment_types.h"
 
 namespace vorlitane {
 
@@ -30,10 +31,11 @@ struct valueOption {
     std::optional<std::string> pgsaveCommand::*field;
 };
 
-constexpr std::array<valueOption, 3> valueOptions{{
+constexpr std::array<valueOption, 4> valueOptions{{
     {"--game-data", "a folder", &pgsaveCommand::gameDataFolder},
     {"--from", "an editor .exe", &pgsaveCommand::fromEditor},
     {"--units", "a list of slots", &pgsaveCommand::unitList},
+    {"--class", "a class", &pgsaveCommand::unitClass},
 }};
 
 // Which commands take --units, --dry-run and --json; the others refuse them.
@@ -48,8 +50,15 @@ result<void> checkModifiers(const pgsaveCommand& parsed, const std::string& acti
     if (parsed.dryRun && !changes) {
         return error("--dry-run applies to the actions, set and restore, not to " + action);
     }
-    if (parsed.json && !changes && parsed.what != kind::info && parsed.what != kind::diff) {
-        return error("--json applies to info, diff, the actions, set and restore, not to " + action);
+    if (parsed.json && !changes && parsed.what != kind::info && parsed.what != kind::diff &&
+        parsed.what != kind::equipment) {
+        return error("--json applies to info, diff, equipment, the actions, set and restore, not to " + action);
+    }
+    if (parsed.pay && parsed.what != kind::set) {
+        return error("--pay applies to set only, not to " + action);
+    }
+    if (parsed.unitClass && parsed.what != kind::equipment) {
+        return error("--class applies to equipment only, not to " + action);
     }
     if (parsed.force && parsed.what != kind::restore) {
         return error("--force applies to restore only, not to " + action);
@@ -80,6 +89,12 @@ result<void> readAssignments(pgsaveCommand& parsed) {
         parsed.assignments.push_back(std::move(*assignment));
     }
     parsed.operands.resize(1);
+    const bool changesEquipment =
+        std::any_of(parsed.assignments.begin(), parsed.assignments.end(),
+                    [](const setAssignment& one) { return one.assignment.field == assignedField::equipment; });
+    if (parsed.pay && !changesEquipment) {
+        return error("--pay pays for equipment changes; give one, such as 3.equipment=14");
+    }
     return {};
 }
 
@@ -111,8 +126,11 @@ result<pgsaveCommand> parseArguments(const std::vector<std::string>& args) {
             version = true;
             continue;
         }
-        if (argument == "--dry-run" || argument == "--json" || argument == "--force") {
-            (argument == "--json" ? parsed.json : argument == "--force" ? parsed.force : parsed.dryRun) = true;
+        if (argument == "--dry-run" || argument == "--json" || argument == "--force" || argument == "--pay") {
+            (argument == "--json"    ? parsed.json
+             : argument == "--force" ? parsed.force
+             : argument == "--pay"   ? parsed.pay
+                                     : parsed.dryRun) = true;
             continue;
         }
         const auto option = std::find_if(valueOptions.begin(), valueOptions.end(), [&](const valueOption& entry) {
@@ -142,8 +160,8 @@ result<pgsaveCommand> parseArguments(const std::vector<std::string>& args) {
         if (parsed.gameDataFolder) {
             return error("--game-data does not apply to --version");
         }
-        if (parsed.unitList || parsed.dryRun || parsed.json || parsed.force) {
-            return error("--units, --dry-run, --json and --force do not apply to --version");
+        if (parsed.unitList || parsed.dryRun || parsed.json || parsed.force || parsed.pay || parsed.unitClass) {
+            return error("--units, --dry-run, --json, --force, --pay and --class do not apply to --version");
         }
         parsed.what = pgsaveCommand::kind::version;
         parsed.operands.clear();
@@ -159,8 +177,8 @@ result<pgsaveCommand> parseArguments(const std::vector<std::string>& args) {
         return error("--from applies to make-editor and --version only");
     }
     if (action == "make-editor") {
-        if (parsed.unitList || parsed.dryRun || parsed.json || parsed.force) {
-            return error("make-editor takes no --units, --dry-run, --json or --force");
+        if (parsed.unitList || parsed.dryRun || parsed.json || parsed.force || parsed.pay || parsed.unitClass) {
+            return error("make-editor takes no --units, --dry-run, --json, --force, --pay or --class");
         }
         if (parsed.gameDataFolder) {
             return error("make-editor takes the game folder as its first argument, not --game-data");
@@ -181,6 +199,21 @@ result<pgsaveCommand> parseArguments(const std::vector<std::string>& args) {
         parsed.what = pgsaveCommand::kind::info;
         if (auto checked = checkModifiers(parsed, action); !checked) {
             return std::move(checked).err();
+        }
+        return parsed;
+    }
+    if (action == "equipment") {
+        parsed.what = pgsaveCommand::kind::equipment;
+        if (auto checked = checkModifiers(parsed, action); !checked) {
+            return std::move(checked).err();
+        }
+        if (parsed.unitClass) {
+            if (auto known = parseClass(*parsed.unitClass); !known) {
+                return std::move(known).err();
+            }
+        }
+        if (!parsed.operands.empty()) {
+            return error("equipment takes no saved game; it lists the game data's equipment");
         }
         return parsed;
     }
@@ -227,9 +260,10 @@ std::string usageText() {
     std::string text =
         "Usage: pgsave [--game-data FOLDER] [--json] info SAVE\n"
         "       pgsave [--game-data FOLDER] [--dry-run] [--json] ACTION [--units LIST] SAVE...\n"
-        "       pgsave [--game-data FOLDER] [--dry-run] [--json] set SAVE ASSIGNMENT...\n"
+        "       pgsave [--game-data FOLDER] [--dry-run] [--json] [--pay] set SAVE ASSIGNMENT...\n"
         "       pgsave [--game-data FOLDER] [--dry-run] [--json] [--force] restore SAVE...\n"
         "       pgsave [--game-data FOLDER] [--json] diff SAVE...\n"
+        "       pgsave [--game-data FOLDER] [--json] equipment [--class CLASS]\n"
         "       pgsave make-editor FOLDER OUTPUT.exe [--from EDITOR.exe]\n"
         "       pgsave --help | --version [--from EDITOR.exe]\n"
         "\n"
@@ -250,6 +284,10 @@ std::string usageText() {
         "                a save the game wrote again since (bytes no edit\n"
         "                writes) is restored only with --force\n"
         "  diff          list what differs between SAVE.bak and SAVE\n"
+        "  equipment     list the game data's equipment: number, name, class,\n"
+        "                movement, fuel, ammunition, price in prestige, the first\n"
+        "                month and year and the last year; --class CLASS (0 to 17\n"
+        "                or a name: tank, anti-tank, land transport...) lists one class\n"
         "  make-editor   write a copy of the Windows editor that carries the game\n"
         "                files of FOLDER; the copy is made from EDITOR.exe, by\n"
         "                default vorlitane.exe beside pgsave\n"
@@ -268,7 +306,18 @@ std::string usageText() {
         "  SLOT.ammo=N|full   0 to the full ammunition of the unit's type\n"
         "  prestige=N         0 to 50000\n"
         "  turn=N             1 to the scenario's turn limit\n"
+        "  SLOT.equipment=T   another equipment type (number or name) of the unit's class\n"
+        "  SLOT.transport=T   a land transport (class 15), or none\n"
         "Every assignment is checked first: one that does not fit writes nothing.\n"
+        "\n"
+        "An equipment change works as the game's upgrade: the new type must be of\n"
+        "the same class and no transport; fuel and ammo above what the new equipment\n"
+        "holds when full come down to it; strength and experience stay. Only\n"
+        "equipment that moves by leg or is towed keeps or takes a transport; other\n"
+        "equipment loses it. With --pay, prestige goes down by the difference of the\n"
+        "two list prices (never up; a transport given is not paid for), and a save\n"
+        "with too little prestige is refused; without it prestige stays. The game\n"
+        "checks nothing more when it loads the save.\n"
         "\n"
         "--dry-run lists what an action, set or restore would change, one line per\n"
         "change (SAVE: slot 3 (NAME) strength 7 -> 10), and writes nothing, no\n"

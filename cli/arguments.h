@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "cli/assignment_text.h"
 #include "edit/edit_actions.h"
 #include "edit/field_assignments.h"
 
@@ -26,7 +27,7 @@ struct actionName {
 std::span<const actionName> actionNames();
 
 struct pgsaveCommand {
-    enum class kind { help, version, info, edit, restore, makeEditor, set, diff };
+    enum class kind { help, version, info, edit, restore, makeEditor, set, diff, equipment };
 
     kind what = kind::help;
     editAction action = actionSetPrestige;  // for kind::edit
@@ -37,10 +38,12 @@ struct pgsaveCommand {
     std::optional<std::string> fromEditor;           // --from
     std::optional<std::string> unitList;             // --units as given
     std::optional<std::vector<std::int64_t>> units;  // --units read: ascending slots
-    std::vector<fieldAssignment> assignments;        // for kind::set
+    std::vector<setAssignment> assignments;          // for kind::set
+    std::optional<std::string> unitClass;            // --class as given, for kind::equipment
     bool dryRun = false;                             // --dry-run
     bool json = false;                               // --json
     bool force = false;                              // --force: restore over play since the backup
+    bool pay = false;                                // --pay: set pays equipment changes in prestige
 };
 
 // Reads the arguments that follow the program's name. Options may stand

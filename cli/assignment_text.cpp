@@ -5,19 +5,22 @@
 #include <utility>
 
 #include "cli/unit_list.h"
+#include "savegame/equipment_types.h"
 #include "savegame/save_layout.h"
 
 namespace vorlitane {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, assignedField>, 6> fieldNames{{
+constexpr std::array<std::pair<std::string_view, assignedField>, 8> fieldNames{{
     {"strength", assignedField::strength},
     {"experience", assignedField::experience},
     {"fuel", assignedField::fuel},
     {"ammo", assignedField::ammo},
     {"prestige", assignedField::prestige},
     {"turn", assignedField::turn},
+    {"equipment", assignedField::equipment},
+    {"transport", assignedField::transport},
 }};
 
 error malformed(const std::string& text) {
@@ -28,7 +31,7 @@ error malformed(const std::string& text) {
 
 bool looksLikeAssignment(const std::string& text) { return text.find('=') != std::string::npos; }
 
-result<fieldAssignment> parseAssignment(const std::string& text) {
+result<setAssignment> parseAssignment(const std::string& text) {
     const std::size_t equals = text.find('=');
     if (equals == std::string::npos) {
         return malformed(text);
@@ -57,7 +60,7 @@ result<fieldAssignment> parseAssignment(const std::string& text) {
     }
     if (!known) {
         return error("'" + text + "': unknown field '" + std::string(target) +
-                     "'; the fields are strength, experience, fuel, ammo, prestige and turn");
+                     "'; the fields are strength, experience, fuel, ammo, equipment, transport, prestige and turn");
     }
     const bool unitField = assignment.field != assignedField::prestige && assignment.field != assignedField::turn;
     if (unitField != assignment.slot.has_value()) {
@@ -67,7 +70,20 @@ result<fieldAssignment> parseAssignment(const std::string& text) {
     }
     std::int64_t value = 0;
     if (valueText == "full" && (assignment.field == assignedField::fuel || assignment.field == assignedField::ammo)) {
-        return assignment;
+        return setAssignment{assignment, std::nullopt};
+    }
+    if (assignment.field == assignedField::equipment || assignment.field == assignedField::transport) {
+        if (assignment.field == assignedField::transport && valueText == "none") {
+            assignment.value = 0;
+        } else if (parseSmallNumber(valueText, value)) {
+            assignment.value = value;
+        } else if (valueText.empty()) {
+            return error("'" + text + "': give the type's number or name" +
+                         std::string(assignment.field == assignedField::transport ? ", or none" : ""));
+        } else {
+            return setAssignment{assignment, std::string(valueText)};
+        }
+        return setAssignment{assignment, std::nullopt};
     }
     // A negative number is read, so that its message names the range.
     const bool negative = !valueText.empty() && valueText.front() == '-';
@@ -76,7 +92,25 @@ result<fieldAssignment> parseAssignment(const std::string& text) {
                      std::string(unitField && assignment.field >= assignedField::fuel ? " or full" : ""));
     }
     assignment.value = negative ? -value : value;
-    return assignment;
+    return setAssignment{assignment, std::nullopt};
+}
+
+result<std::vector<fieldAssignment>> resolveAssignments(std::span<const setAssignment> assignments, gameData& data) {
+    std::vector<fieldAssignment> resolved;
+    if (auto loaded = data.loadEquipment(); !loaded) {
+        return std::move(loaded).err();
+    }
+    for (const setAssignment& one : assignments) {
+        resolved.push_back(one.assignment);
+        if (one.typeName) {
+            const auto id = findEquipment(data, *one.typeName);
+            if (!id) {
+                return error(one.assignment.text + ": " + id.err().text());
+            }
+            resolved.back().value = *id;
+        }
+    }
+    return resolved;
 }
 
 }  // namespace vorlitane

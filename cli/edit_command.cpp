@@ -1,6 +1,7 @@
 // pgsave ACTION SAVE... and pgsave set SAVE ASSIGNMENT...: both change saves
 // through the one edit path, and differ only in what they apply and say.
 #include "base/path.h"
+#include "cli/assignment_text.h"
 #include "cli/save_commands.h"
 #include "edit/edit_file.h"
 #include "edit/field_assignments.h"
@@ -13,8 +14,14 @@ namespace {
 
 saveTransform transformFor(const pgsaveCommand& command) {
     if (command.what == pgsaveCommand::kind::set) {
-        return [&command](std::span<const std::uint8_t> save, gameData& data) {
-            return assignFields(save, command.assignments, data);
+        return [&command](std::span<const std::uint8_t> save, gameData& data) -> result<editedSave> {
+            // Names of types are looked up in each save's own game data.
+            const auto assignments = resolveAssignments(command.assignments, data);
+            if (!assignments) {
+                return assignments.err();
+            }
+            return assignFields(save, *assignments, data,
+                                command.pay ? equipmentPayment::prestige : equipmentPayment::none);
         };
     }
     if (command.units) {

@@ -5,6 +5,7 @@
 
 #include "base/printable.h"
 #include "cli/arguments.h"
+#include "cli/equipment_command.h"
 #include "cli/game_data_beside.h"
 #include "cli/make_editor.h"
 #include "cli/save_commands.h"
@@ -94,6 +95,8 @@ int runCommand(const pgsaveCommand& command, std::ostream& out, std::ostream& er
     case pgsaveCommand::kind::makeEditor:
         return makeEditor(command.operands[0], command.operands[1], command.fromEditor.value_or(setup.defaultEditor),
                           out, err, setup.files);
+    case pgsaveCommand::kind::equipment:
+        return listEquipmentTypes(command, out, err, setup);
     case pgsaveCommand::kind::info:
     case pgsaveCommand::kind::edit:
     case pgsaveCommand::kind::restore:

@@ -12,14 +12,17 @@ namespace vorlitane {
 
 namespace {
 
-// A field of a unit record: one byte, or experience's two.
+// A field of a unit record: one byte, a 16-bit number, or experience's two bytes.
 struct unitField {
     std::string_view name;
     std::size_t byte;
     bool isExperience = false;
+    bool is16Bit = false;
 };
 
-constexpr std::array<unitField, 7> unitFields{{
+constexpr std::array<unitField, 9> unitFields{{
+    {"type", layout::typeIdByte, false, true},
+    {"transport", layout::transportIdByte, false, true},
     {"strength", layout::strengthByte},
     {"experience", layout::experienceLowByte, true},
     {"fuel", layout::fuelByte},
@@ -40,6 +43,9 @@ constexpr std::array<unitField, 2> experienceBytes{{
 std::int64_t fieldValue(std::span<const std::uint8_t> save, std::size_t record, const unitField& field) {
     if (field.isExperience) {
         return std::int64_t{save[record + layout::experienceHundredsByte]} * 100 + save[record + field.byte];
+    }
+    if (field.is16Bit) {
+        return save[record + field.byte] | (std::int64_t{save[record + field.byte + 1]} << 8);
     }
     return save[record + field.byte];
 }
@@ -100,6 +106,9 @@ result<changeList> listChanges(std::span<const std::uint8_t> before, std::span<c
             covered[record + field.byte] = true;
             if (field.isExperience) {
                 covered[record + layout::experienceHundredsByte] = true;
+            }
+            if (field.is16Bit) {
+                covered[record + field.byte + 1] = true;
             }
         };
         for (const unitField& field : unitFields) {

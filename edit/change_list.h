@@ -17,7 +17,7 @@ namespace vorlitane {
 struct fieldChange {
     std::optional<std::int64_t> slot;  // none: a save-wide field
     std::int64_t typeID = 0;           // the unit's equipment, after the change
-    std::string_view field;            // "strength", "byte39", "prestige", ...
+    std::string_view field;            // "type", "strength", "byte39", "prestige", ...
     std::int64_t oldValue = 0;
     std::int64_t newValue = 0;
 
@@ -30,8 +30,9 @@ struct changeList {
 };
 
 // Compares two images of one game: the listed units of either image field by
-// field (strength, experience, fuel, ammo, and the three state bytes that a
-// revival sets), then prestige and the current turn. An experience whose two
+// field (equipment type, transport type, strength, experience, fuel, ammo,
+// and the three state bytes that a revival sets), then prestige and the
+// current turn. An experience whose two
 // bytes changed while the value they make did not is listed by those bytes,
 // byte39 and byte40, so that every byte an edit writes is named. Both must be
 // valid saves of the same length and scenario.

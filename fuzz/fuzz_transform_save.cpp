@@ -8,6 +8,13 @@
 // - the change count is the number of units (or whole-save values) whose bytes
 //   differ;
 // - the same action on the result changes nothing and counts 0.
+// And assignFields with equipment and transport changes chosen by the input:
+// - a refusal names one of the assignments or the price;
+// - an accepted change keeps every unit in its class (0 to 14), lowers fuel
+//   and ammunition to the new full amounts only, keeps a transport only for
+//   leg or towed equipment, and pays no more than the list prices say;
+// - no byte differs but bytes 21 to 24, 35 and 36 of the changed units and
+//   the prestige; the same assignments on the result change nothing.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +23,10 @@
 #include <vector>
 
 #include "edit/edit_actions.h"
+#include "edit/field_assignments.h"
 #include "fuzz_check.h"
 #include "save_description.h"
+#include "savegame/equipment_types.h"
 #include "savegame/save_layout.h"
 #include "savegame/validate.h"
 
@@ -104,6 +113,110 @@ void checkEdit(std::span<const std::uint8_t> image, const validatedSave& save, e
     require(again->bytes == result, "a second identical edit changed bytes");
 }
 
+// The `k`-th type of `unitClass`, or type `k` itself when that class has none.
+std::int64_t typeOfClass(const gameData& data, std::int64_t unitClass, std::int64_t k) {
+    const auto types = listEquipment(data, unitClass);
+    return types.empty() ? k : types[static_cast<std::size_t>(k) % types.size()].id;
+}
+
+std::int64_t word(std::span<const std::uint8_t> image, std::size_t offset) {
+    return image[offset] | (image[offset + 1] << 8);
+}
+
+// Equipment and transport assignments, one pair at most per unit
+// description, on the listed units: mostly types of the unit's own class,
+// sometimes any number, so that both the rules and the refusals are reached.
+std::vector<fieldAssignment> equipmentAssignments(const saveDescription& description, const validatedSave& save,
+                                                  const gameData& data) {
+    std::vector<fieldAssignment> assignments;
+    for (const unitDescription& wanted : description.units) {
+        const unit& listed = save.units[wanted.slot % save.units.size()];
+        const std::string slot = std::to_string(listed.slot);
+        if ((wanted.ammunition & 1) == 0) {
+            const std::int64_t type =
+                (wanted.ammunition & 2) == 0
+                    ? typeOfClass(data, equipmentTypeOf(data, listed.typeID).unitClass, wanted.fuel)
+                    : wanted.transportID;
+            assignments.push_back(
+                {slot + ".equipment=" + std::to_string(type), listed.slot, assignedField::equipment, type});
+        }
+        if ((wanted.experienceLow & 1) != 0) {
+            const std::int64_t type = (wanted.experienceLow & 2) != 0 ? 0
+                                      : (wanted.experienceLow & 4) != 0
+                                          ? wanted.typeID
+                                          : typeOfClass(data, landTransportClass, wanted.experienceHundreds);
+            assignments.push_back(
+                {slot + ".transport=" + std::to_string(type), listed.slot, assignedField::transport, type});
+        }
+    }
+    return assignments;
+}
+
+void checkEquipmentChanges(std::span<const std::uint8_t> image, const validatedSave& save,
+                           const saveDescription& description, gameData& data) {
+    const std::vector<fieldAssignment> assignments = equipmentAssignments(description, save, data);
+    const auto payment = (description.extraAction & 1) != 0 ? equipmentPayment::prestige : equipmentPayment::none;
+    const auto edited = assignFields(image, assignments, data, payment);
+    if (!edited) {
+        const std::string text = edited.err().text();
+        const bool named = text.rfind("the equipment changes cost ", 0) == 0 ||
+                           std::any_of(assignments.begin(), assignments.end(), [&](const fieldAssignment& assignment) {
+                               return text.rfind(assignment.text, 0) == 0;
+                           });
+        require(named, "a refused equipment change names neither an assignment nor the price");
+        return;
+    }
+    const std::vector<std::uint8_t>& result = edited->bytes;
+    require(result.size() == image.size(), "result length differs from the input's");
+    const auto after = validateSave(result, data);
+    require(after.ok(), "an equipment change made the save invalid");
+
+    std::vector<std::uint8_t> restored = result;
+    std::int64_t price = 0;
+    for (const unit& listed : save.units) {
+        const auto record = static_cast<std::size_t>(listed.offset);
+        const std::int64_t type = word(result, record + 21);
+        const std::int64_t transport = word(result, record + 23);
+        if (type == listed.typeID && transport == listed.transportID && result[record + 35] == image[record + 35] &&
+            result[record + 36] == image[record + 36]) {
+            continue;
+        }
+        require(listed.strength != 0, "a destroyed unit's equipment changed");
+        const equipmentType before = equipmentTypeOf(data, listed.typeID);
+        const equipmentType now = equipmentTypeOf(data, type);
+        const bool typeChanged = type != listed.typeID;
+        require(!typeChanged ||
+                    (now.unitClass == before.unitClass && now.unitClass < firstTransportClass && !now.name.empty()),
+                "a unit changed its class, or became a transport or a nameless record");
+        require(!typeChanged || transport == 0 || now.takesTransport(),
+                "a transport kept by equipment that takes none");
+        require(transport == 0 || transport == listed.transportID ||
+                    (now.takesTransport() && equipmentTypeOf(data, transport).unitClass == landTransportClass),
+                "a transport given that is no land transport, or to equipment that takes none");
+        const std::int64_t ownFuel = data.fullFuel(type);
+        const std::int64_t fullFuel = ownFuel == 0 && transport != 0 ? data.fullFuel(transport) : ownFuel;
+        require(result[record + 35] == std::min<std::int64_t>(image[record + 35], fullFuel),
+                "fuel not the lower of the old and the new full");
+        require(result[record + 36] == std::min<std::int64_t>(image[record + 36], data.fullAmmunition(type)),
+                "ammunition not the lower of the old and the new full");
+        if (payment == equipmentPayment::prestige) {
+            price += std::max<std::int64_t>(0, now.price - before.price);
+        }
+        for (const std::size_t byte : {21, 22, 23, 24, 35, 36}) {
+            restored[record + byte] = image[record + byte];
+        }
+    }
+    const std::size_t prestige = image.size() - 3751;
+    require(word(result, prestige) == word(image, prestige) - price, "prestige not lowered by the price");
+    restored[prestige] = image[prestige];
+    restored[prestige + 1] = image[prestige + 1];
+    require(std::equal(restored.begin(), restored.end(), image.begin()), "a byte no equipment change writes differs");
+
+    const auto again = assignFields(result, assignments, data, payment);
+    require(again.ok() && again->changes == 0 && again->bytes == result,
+            "the same equipment change on its result changes more");
+}
+
 }  // namespace
 
 }  // namespace vorlitane::fuzzing
@@ -132,6 +245,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else {
             fuzzing::checkEdit(image, *validated, action, game);
         }
+        require(image == original, "the input image changed");
+    }
+    if (validated) {
+        fuzzing::checkEquipmentChanges(image, *validated, description, game);
         require(image == original, "the input image changed");
     }
     return 0;

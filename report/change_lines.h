@@ -13,6 +13,8 @@ namespace vorlitane {
 // One line per change, without line breaks:
 //   GAME.SV1: slot 3 (Pz IIIJ) strength 7 -> 10
 //   GAME.SV1: prestige 1234 -> 50000
+//   GAME.SV1: slot 3: type 12 PzIIIE -> 14 PzIVD
+//   GAME.SV1: slot 3: transport 52 Opel 6700 -> none
 // `subject` names the save; the unit's equipment name comes from `data`. The
 // lines are as the names hold them: printableName makes them fit a terminal.
 std::vector<std::string> changeLines(const std::string& subject, const changeList& list, const gameData& data);

@@ -5,7 +5,10 @@ to GAME038.SCN.
 The game's own files cannot ship with this project. The stand-in set has
 their shape (sizes, record layout, valid limits) so that the editor can be
 built, tried and tested without them; its names say plainly that it is not the
-game's data. Every byte that the editor does not read is pseudo-random from a
+game's data. Each equipment type has a class, a movement type, a price and
+years as the game's types of its kind have them: several types per class,
+towed guns beside self-propelled ones, trucks and carriers as land
+transports, a few air and sea transports. Every byte that the editor does not read is pseudo-random from a
 fixed generator, never left zero, so that code reading a wrong byte gets a
 wrong value in tests.
 
@@ -28,8 +31,14 @@ EQUIPMENT_FILE_SIZE = 21252
 EQUIPMENT_COUNT = 425
 RECORD_SIZE = 50
 NAME_SIZE = 20
+CLASS_BYTE = 20
+MOVEMENT_BYTE = 35
 FUEL_BYTE = 37
 AMMUNITION_BYTE = 38
+COST_BYTE = 41
+FIRST_MONTH_BYTE = 46
+FIRST_YEAR_BYTE = 47
+LAST_YEAR_BYTE = 48
 
 SCENARIO_COUNT = 38
 SMALLEST_SCENARIO = 447
@@ -62,6 +71,7 @@ class xorshift32:
 
 
 # Kinds of equipment: (name word, number of types, fuel range, ammunition range).
+# KIND_CLASSES below gives each its classes.
 # A fuel range of (0, 0) is a type without fuel of its own: foot soldiers,
 # towed guns, fixed positions. Trucks and carriers are the transports; like
 # the game's they carry no ammunition.
@@ -80,6 +90,59 @@ EQUIPMENT_KINDS = [
     ("Bomber", 30, (50, 120), (5, 10)),
     ("Ship", 22, (80, 150), (10, 20)),
 ]
+
+
+# Classes of the game's database and movement types.
+INFANTRY, TANK, RECON, ANTI_TANK, ARTILLERY, ANTI_AIRCRAFT, AIR_DEFENCE, FORTIFICATION = range(8)
+FIGHTER, TACTICAL_BOMBER, LEVEL_BOMBER, SUBMARINE, DESTROYER, CAPITAL_SHIP, CARRIER = range(8, 15)
+LAND_TRANSPORT, AIR_TRANSPORT, SEA_TRANSPORT = range(15, 18)
+TRACKED, HALF_TRACKED, WHEELED, LEG, TOWED, AIR, NAVAL, ALL_TERRAIN = range(8)
+
+# Each kind's types in turn, by their number within the kind: (how many,
+# class, movement, cost range). The cost byte is the price in prestige / 12.
+# Towed guns and self-propelled ones share a class, so that a change between
+# them keeps or loses a transport; a few bombers and ships are the air and
+# sea transports, which no unit takes as its own equipment.
+KIND_CLASSES = {
+    "Infantry": [(40, INFANTRY, LEG, (6, 16)), (10, INFANTRY, LEG, (14, 24))],
+    "AT Gun": [(24, ANTI_TANK, TOWED, (8, 20))],
+    "Gun": [(24, ARTILLERY, TOWED, (10, 26))],
+    "Flak": [(10, ANTI_AIRCRAFT, TOWED, (8, 18)), (6, AIR_DEFENCE, TOWED, (12, 24))],
+    "Bunker": [(10, FORTIFICATION, ALL_TERRAIN, (10, 30))],
+    "Tank": [(80, TANK, TRACKED, (15, 60)), (20, TANK, HALF_TRACKED, (12, 30))],
+    "Recon": [(18, RECON, WHEELED, (8, 20)), (18, RECON, HALF_TRACKED, (10, 24))],
+    "SP Gun": [(12, ANTI_TANK, TRACKED, (16, 40)), (12, ARTILLERY, TRACKED, (18, 44)),
+               (12, ANTI_AIRCRAFT, HALF_TRACKED, (12, 26))],
+    "Truck": [(24, LAND_TRANSPORT, WHEELED, (3, 8))],
+    "Carrier": [(16, LAND_TRANSPORT, HALF_TRACKED, (5, 12))],
+    "Fighter": [(36, FIGHTER, AIR, (20, 50))],
+    "Bomber": [(14, TACTICAL_BOMBER, AIR, (24, 56)), (12, LEVEL_BOMBER, AIR, (40, 80)),
+               (4, AIR_TRANSPORT, AIR, (10, 20))],
+    "Ship": [(5, SUBMARINE, NAVAL, (30, 60)), (5, DESTROYER, NAVAL, (30, 60)), (5, CAPITAL_SHIP, NAVAL, (80, 160)),
+             (3, CARRIER, NAVAL, (100, 200)), (4, SEA_TRANSPORT, NAVAL, (8, 20))],
+}
+
+
+def class_of(kind, number):
+    """The class, movement and cost range of the number-th type (from 1) of a kind."""
+    for count, unit_class, movement, cost in KIND_CLASSES[kind]:
+        if number <= count:
+            return unit_class, movement, cost
+        number -= count
+    raise ValueError("%s %d: no class" % (kind, number))
+
+
+def set_class_bytes(record, kind, number, rng):
+    """Class, movement, price and years of a record, from a generator of
+    their own so that every other byte stays as it was before these had
+    values."""
+    unit_class, movement, cost = class_of(kind, number)
+    record[CLASS_BYTE] = unit_class
+    record[MOVEMENT_BYTE] = movement
+    record[COST_BYTE] = rng.between(*cost)
+    record[FIRST_MONTH_BYTE] = rng.between(1, 12)
+    record[FIRST_YEAR_BYTE] = rng.between(35, 44)
+    record[LAST_YEAR_BYTE] = rng.between(record[FIRST_YEAR_BYTE] + 1, 47)
 
 
 # The player's set: other seeds, another name on every type.
@@ -101,6 +164,7 @@ def equipment_database(salt=0, label="Standin"):
     data = bytearray(EQUIPMENT_COUNT.to_bytes(2, "little"))
     data += bytes(RECORD_SIZE)  # type 0 is no equipment type: all zero
     numbers = {}
+    class_rng = xorshift32(0x434C4153 ^ salt)
     for kind, fuel, ammunition in kinds:
         numbers[kind] = numbers.get(kind, 0) + 1
         name = "%s %s %02d" % (label, kind, numbers[kind])
@@ -109,6 +173,7 @@ def equipment_database(salt=0, label="Standin"):
         record[0:NAME_SIZE] = name.encode("ascii").ljust(NAME_SIZE, b"\0")
         record[FUEL_BYTE] = rng.between(*fuel)
         record[AMMUNITION_BYTE] = rng.between(*ammunition)
+        set_class_bytes(record, kind, numbers[kind], class_rng)
         data += record
     assert len(data) == EQUIPMENT_FILE_SIZE
     return bytes(data)

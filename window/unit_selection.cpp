@@ -9,6 +9,7 @@ unitsTaken unitsTakenBy(const unitsCommand& command) {
     case unitsCommand::kind::unitAction:
         return command.action == actionReviveDestroyed ? unitsTaken::destroyed : unitsTaken::active;
     case unitsCommand::kind::unitField:
+    case unitsCommand::kind::equipment:
         return unitsTaken::active;
     case unitsCommand::kind::saveField:
         return unitsTaken::none;

@@ -9,6 +9,7 @@
 #include "edit/restore_backup.h"
 #include "edit/save_replacement.h"
 #include "report/change_lines.h"
+#include "report/equipment_table.h"
 #include "report/reports.h"
 #include "savegame/save_layout.h"
 #include "window/editor_commands.h"
@@ -47,6 +48,18 @@ result<saveTransform> transformFor(const unitsCommand& command, std::span<const 
         const editAction action = command.action;
         return saveTransform([action, chosen](std::span<const std::uint8_t> save, gameData& data) {
             return transformSlots(save, action, chosen, data);
+        });
+    }
+    if (command.what == unitsCommand::kind::equipment) {
+        // Through assignFields, as pgsave's set SLOT.equipment=TYPE.
+        std::vector<fieldAssignment> assignments;
+        for (const std::int64_t slot : slots) {
+            assignments.push_back({assignmentText(slot, assignedField::equipment, std::to_string(command.typeID)), slot,
+                                   assignedField::equipment, command.typeID});
+        }
+        const auto payment = command.pay ? equipmentPayment::prestige : equipmentPayment::none;
+        return saveTransform([assignments, payment](std::span<const std::uint8_t> save, gameData& data) {
+            return assignFields(save, assignments, data, payment);
         });
     }
     auto value = parseValue(command.value, command.field, turnLimit);
@@ -122,7 +135,8 @@ std::vector<unitRow> unitRows(const validatedSave& save, std::span<const std::ui
                      listed.transportID == 0 ? std::string("-")
                                              : std::to_string(listed.transportID) + " " +
                                                    plainAscii(data.equipmentName(listed.transportID)),
-                     listed.strength == 0 ? "destroyed" : "active"};
+                     listed.strength == 0 ? "destroyed" : "active",
+                     equipmentCells(equipmentTypeOf(data, listed.typeID))[columnClass]};
         row.destroyed = listed.strength == 0;
         rows.push_back(std::move(row));
     }
@@ -142,6 +156,10 @@ std::string acceptedValues(assignedField field, std::int64_t turnLimit) {
         return "0 to " + std::to_string(fullPrestige);
     case assignedField::turn:
         return "1 to " + std::to_string(turnLimit);
+    case assignedField::equipment:
+        return "a type of the unit's class";
+    case assignedField::transport:
+        return "a land transport, or none";
     }
     return {};
 }

@@ -22,10 +22,10 @@
 // and restoreBackup, the path the main window's buttons and pgsave take.
 namespace vorlitane {
 
-inline constexpr std::size_t unitColumnCount = 9;
-// As `pgsave info` shows a unit.
+inline constexpr std::size_t unitColumnCount = 10;
+// As `pgsave info` shows a unit, and its equipment's class as `pgsave equipment` names it.
 inline constexpr std::array<std::string_view, unitColumnCount> unitColumnTitles{
-    "Slot", "Equipment", "Type", "Strength", "Experience", "Fuel", "Ammo", "Transport", "State"};
+    "Slot", "Equipment", "Type", "Strength", "Experience", "Fuel", "Ammo", "Transport", "State", "Class"};
 
 struct unitRow {
     std::int64_t slot = 0;
@@ -49,7 +49,7 @@ struct shownSave {
 
 // What a command of the units window does.
 struct unitsCommand {
-    enum class kind { unitAction, unitField, saveField };
+    enum class kind { unitAction, unitField, saveField, equipment };
 
     kind what = kind::unitAction;
     editAction action = actionHealToTen;            // unitAction
@@ -62,6 +62,17 @@ struct unitsCommand {
     }
     static unitsCommand saveField(assignedField field, std::string value) {
         return {kind::saveField, {}, field, std::move(value)};
+    }
+
+    // The selected units changed into equipment type `typeID`, paid for in
+    // prestige when `pay` is true.
+    std::int64_t typeID = 0;  // equipment
+    bool pay = false;         // equipment
+    static unitsCommand equipment(std::int64_t typeID, bool pay) {
+        unitsCommand command{kind::equipment, {}, assignedField::equipment, {}};
+        command.typeID = typeID;
+        command.pay = pay;
+        return command;
     }
 };
 

@@ -27,8 +27,9 @@ namespace vorlitane {
 namespace {
 
 // The columns' widths in pixels; numbers are right-aligned.
-constexpr std::array<int, unitColumnCount> columnWidths{44, 150, 44, 60, 72, 44, 44, 150, 72};
-constexpr std::array<bool, unitColumnCount> rightAligned{false, false, true, true, true, true, true, false, false};
+constexpr std::array<int, unitColumnCount> columnWidths{44, 150, 44, 60, 72, 44, 44, 150, 72, 110};
+constexpr std::array<bool, unitColumnCount> rightAligned{false, false, true,  true,  true,
+                                                         true,  true,  false, false, false};
 
 class unitsWindowScreen;
 

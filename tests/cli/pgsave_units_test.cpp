@@ -175,7 +175,8 @@ TEST_F(pgsaveUnitsTest, setKeepsEveryFieldWithinWhatTheActionsWrite) {
         // Wrong on the command line itself.
         {"1.morale=3",
          2,
-         "'1.morale=3': unknown field 'morale'; the fields are strength, experience, fuel, ammo, prestige and turn",
+         "'1.morale=3': unknown field 'morale'; the fields are strength, experience, fuel, ammo, equipment, transport, "
+         "prestige and turn",
          {}},
         {"1.strength=ten", 2, "'1.strength=ten': the value must be a whole number", {}},
         {"1.strength=full", 2, "'1.strength=full': the value must be a whole number", {}},

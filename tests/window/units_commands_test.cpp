@@ -38,18 +38,18 @@ TEST_F(unitsEditorTest, listsOneRowPerCurrentUnitAsPgsaveInfoDoes) {
     const rowCase cases[] = {
         {"active, destroyed, transported, a core slot beyond the scenario's",
          sampleSave(),
-         {{"1", "Pz IIIJ", "3", "12", "150", "4", "1", "-", "active"},
-          {"2", "Sd.Kfz.??", "4", "0", "0", "0", "0", "-", "destroyed"},
-          {"3", "Tiger", "7", "7", "520", "0", "0", "9 Opel Blitz", "active"},
-          {"81", "Bf109e", "11", "10", "0", "2", "0", "-", "active"}}},
+         {{"1", "Pz IIIJ", "3", "12", "150", "4", "1", "-", "active", "1 tank"},
+          {"2", "Sd.Kfz.??", "4", "0", "0", "0", "0", "-", "destroyed", "2 recon"},
+          {"3", "Tiger", "7", "7", "520", "0", "0", "9 Opel Blitz", "active", "1 tank"},
+          {"81", "Bf109e", "11", "10", "0", "2", "0", "-", "active", "8 fighter"}}},
         // Experience counts its hundreds byte, whatever the low byte holds.
         {"experience 4 hundreds + 100",
          saveBuilder().scenario(1).unitAt(5, {.typeID = 3, .experienceLow = 100, .experienceHundreds = 4}).bytes(),
-         {{"5", "Pz IIIJ", "3", "10", "500", "0", "0", "-", "active"}}},
+         {{"5", "Pz IIIJ", "3", "10", "500", "0", "0", "-", "active", "1 tank"}}},
         // The slots past the scenario's own are not the player's units.
         {"an occupied slot past the scenario's",
          saveBuilder().scenario(1).unitAt(1).unitAt(16).unitAt(80).bytes(),
-         {{"1", "Infantry", "1", "10", "0", "0", "0", "-", "active"}}},
+         {{"1", "Infantry", "1", "10", "0", "0", "0", "-", "active", "0 infantry"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -562,6 +562,29 @@ TEST_F(unitsEditorTest, restoreKeepsASaveRewrittenWhileItsQuestionIsOpen) {
     EXPECT_EQ(screen_.events[1], "error: Could not restore the original:\n" + std::string(changedSinceShownText));
     EXPECT_EQ(read(savePath), rewritten);
     EXPECT_EQ(units_.shown().bytes, rewritten);
+}
+
+// The equipment command previews pgsave's lines and writes pgsave's bytes:
+// two tanks made Pz IVDs, paid for, the Tiger losing its truck.
+TEST_F(unitsEditorTest, anEquipmentChangeWritesWhatPgsaveSetWrites) {
+    files_.putFile(copyPath, sampleSave());
+    const std::vector<std::string> dryRun =
+        byName(pgsave({"set", copyPath, "1.equipment=12", "3.equipment=Pz IVD", "--pay", "--dry-run"}), copyPath);
+    pgsave({"set", copyPath, "1.equipment=12", "3.equipment=12", "--pay"});
+    ASSERT_GE(dryRun.size(), 2u);
+    const std::vector<std::string> lines(dryRun.begin(), dryRun.end() - 1);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "GAME.SV1: slot 3: transport 9 Opel Blitz -> none"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "GAME.SV1: prestige 1000 -> 820"), lines.end());
+
+    openSample();
+    screen_.answers = {true};
+    const std::vector<std::int64_t> slots{1, 3};
+    units_.run(unitsCommand::equipment(12, true), slots);
+
+    ASSERT_GE(screen_.events.size(), 2u);
+    EXPECT_EQ(screen_.events[0], "ask: " + previewText("GAME.SV1", lines));
+    EXPECT_EQ(read(savePath), read(copyPath));
+    EXPECT_NE(read(savePath), sampleSave());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/run_pgsave.h"
+#include "savegame/equipment_types.h"
 #include "support/fake_file_system.h"
 #include "support/save_builder.h"
 #include "window/units_commands.h"
@@ -76,6 +77,18 @@ inline memoryFileSet namedGameFiles() {
                                                  {9, "Opel Blitz"},      {11, "Bf109e"}};
     for (const auto& [type, name] : names) {
         testing::nameEquipment(equipment, static_cast<std::size_t>(type), name);
+    }
+    // Tanks for an equipment change (class 1, tracked, with prices); their
+    // fuel and ammunition stay makeEquipmentFile's.
+    testing::nameEquipment(equipment, 12, "Pz IVD");
+    for (const auto& [type, cost] : {std::pair<std::size_t, std::uint8_t>{3, 10}, {7, 30}, {12, 25}}) {
+        const std::size_t record = 2 + type * equipmentRecordSize;
+        equipment[record + equipmentClassByte] = 1;
+        equipment[record + equipmentMovementByte] = 0;
+        equipment[record + equipmentCostByte] = cost;
+    }
+    for (const auto& [type, unitClass] : {std::pair<std::size_t, std::uint8_t>{1, 0}, {4, 2}, {11, 8}}) {
+        equipment[2 + type * equipmentRecordSize + equipmentClassByte] = unitClass;
     }
     files.put("PANZEQUP.EQP", std::move(equipment));
     return files;

@@ -817,7 +817,7 @@ TEST_F(firstRunTest, anEditorSavedBesideTheProgramInAZipIsStartedFromThere) {
 }
 
 TEST(firstRunTexts, everyTestFileLeftBehindIsNamed) {
-    EXPECT_EQ(cancelledText({error("a: denied"), error("b: denied")}),
+    EXPECT_EQ(cancelledText(cancelledStep::gameFolder, {error("a: denied"), error("b: denied")}),
               "Your editor was not made: it needs the game's files, from the game's folder, its CD or its DAT "
               "folder. Nothing was written but a test file that could not be removed again: a: denied; b: denied." +
                   std::string(commandAlternativeText));

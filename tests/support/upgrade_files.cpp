@@ -7,20 +7,20 @@
 
 namespace vorlitane::testing {
 
-void describeEquipment(std::vector<std::uint8_t>& equipment, const equipmentSpec& spec) {
-    nameEquipment(equipment, spec.type, spec.name);
-    const auto record = equipment.begin() + static_cast<std::ptrdiff_t>(2 + spec.type * equipmentRecordSize);
-    record[equipmentClassByte] = spec.unitClass;
-    record[equipmentMovementByte] = spec.movement;
-    record[equipmentFuelByte] = spec.fuel;
-    record[equipmentAmmunitionByte] = spec.ammunition;
-    record[equipmentCostByte] = spec.cost;
+void describeEquipment(std::vector<std::uint8_t>& equipment, const equipmentDescription& described) {
+    nameEquipment(equipment, described.type, described.name);
+    const auto record = equipment.begin() + static_cast<std::ptrdiff_t>(2 + described.type * equipmentRecordSize);
+    record[equipmentClassByte] = described.unitClass;
+    record[equipmentMovementByte] = described.movement;
+    record[equipmentFuelByte] = described.fuel;
+    record[equipmentAmmunitionByte] = described.ammunition;
+    record[equipmentCostByte] = described.cost;
 }
 
 memoryFileSet makeUpgradeGameFiles(const scenarioBytes& limits) {
     using namespace upgrade;
     constexpr std::uint8_t tracked = 0, halfTracked = 1, wheeled = 2, leg = 3, towed = 4, air = 5, naval = 6;
-    const equipmentSpec types[] = {
+    const equipmentDescription types[] = {
         {panzerII, "Pz II", 1, tracked, 40, 8, 10},
         {panzerIV, "Pz IV", 1, tracked, 30, 6, 20},
         {panzer38t, "Pz 38t", 1, tracked, 60, 12, 5},
@@ -40,8 +40,8 @@ memoryFileSet makeUpgradeGameFiles(const scenarioBytes& limits) {
     };
     auto files = makeGameFiles(limits);
     auto equipment = makeEquipmentFile();
-    for (const equipmentSpec& spec : types) {
-        describeEquipment(equipment, spec);
+    for (const equipmentDescription& described : types) {
+        describeEquipment(equipment, described);
     }
     files.put("PANZEQUP.EQP", std::move(equipment));
     return files;

@@ -11,7 +11,7 @@
 // that the rules tell apart, over makeEquipmentFile's filling.
 namespace vorlitane::testing {
 
-struct equipmentSpec {
+struct equipmentDescription {
     std::uint16_t type;
     std::string_view name;
     std::uint8_t unitClass;
@@ -21,8 +21,8 @@ struct equipmentSpec {
     std::uint8_t cost;  // the price is 12 times this
 };
 
-// Writes `spec` into its record of an equipment file.
-void describeEquipment(std::vector<std::uint8_t>& equipment, const equipmentSpec& spec);
+// Writes `described` into its record of an equipment file.
+void describeEquipment(std::vector<std::uint8_t>& equipment, const equipmentDescription& described);
 
 namespace upgrade {
 // Tanks (class 1, tracked).

@@ -684,7 +684,11 @@ TEST_F(unitsWindowTest, changeEquipmentWritesWhatPgsaveSetWritesWithPay) {
             prices.push_back(std::stoi(cellText(choices, row, 6)));
         }
         const int row = rowOfId(choices, 17);
-        ASSERT_GE(row, 0);
+        if (row < 0) {
+            ADD_FAILURE() << "type 17 is not offered";
+            PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            return;
+        }
         ListView_SetItemState(choices, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         labelChosen = windowText(GetDlgItem(dialog, idPayPrestige));
         SendMessageW(GetDlgItem(dialog, idPayPrestige), BM_CLICK, 0, 0);
@@ -712,8 +716,8 @@ TEST_F(unitsWindowTest, changeEquipmentWritesWhatPgsaveSetWritesWithPay) {
     EXPECT_EQ(cellText(list, 0, 2), "17");
 }
 
-// Units of two classes get the sentence and no dialog; a dialog cancelled
-// writes nothing.
+// Units of two classes get the sentence and no dialog; a dialog left with
+// Esc writes nothing.
 TEST_F(unitsWindowTest, changeEquipmentRefusesMixedClassesAndCancelWritesNothing) {
     const auto original = equipmentSave(limits_);
     folder_.write("GAME.SV1", original);
@@ -726,7 +730,8 @@ TEST_F(unitsWindowTest, changeEquipmentRefusesMixedClassesAndCancelWritesNothing
     int dialogsSeen = 0;
     modals_.act = [&](HWND dialog) {
         ++dialogsSeen;
-        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        // Esc, as the key reaches the list through the dialog's own loop.
+        PostMessageW(GetDlgItem(dialog, idEquipmentList), WM_KEYDOWN, VK_ESCAPE, 0);
     };
 
     modals_.clear();

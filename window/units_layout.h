@@ -66,6 +66,7 @@ inline constexpr int idSetPrestigeValue = 314;
 inline constexpr int idTurnLabel = 315;
 inline constexpr int idTurnValue = 316;
 inline constexpr int idSetTurnValue = 317;
+inline constexpr int idChangeEquipment = 318;
 inline constexpr int idRestoreOriginal = 320;
 inline constexpr int idReload = 321;
 inline constexpr int idSaveSummary = 322;
@@ -96,7 +97,7 @@ inline constexpr int unitsPanelHeight = 4 * unitsRowStep;
 // Widths that stretch: the list's and the summary's.
 inline constexpr int stretches = 0;
 
-inline constexpr std::array<unitsControl, 23> unitsControls{{
+inline constexpr std::array<unitsControl, 24> unitsControls{{
     {unitsControlKind::list, "", idUnitsList, unitsMargin, -1, stretches},
     {unitsControlKind::label, "Selected units:", 0, 8, 0, 92},
     {unitsControlKind::button, "Heal to &XP Maximum", idUnitHealToExperience, 104, 0, 132},
@@ -109,6 +110,7 @@ inline constexpr std::array<unitsControl, 23> unitsControls{{
     {unitsControlKind::label, "to", 0, 282, 1, 20},
     {unitsControlKind::edit, "", idFieldValue, 306, 1, 68},
     {unitsControlKind::button, "&Set", idSetField, 380, 1, 96},
+    {unitsControlKind::button, "Change Equip&ment...", idChangeEquipment, 482, 1, 150},
     {unitsControlKind::label, "&Prestige (0 to 50000):", 0, 8, 2, 136},
     {unitsControlKind::edit, "", idPrestigeValue, 148, 2, 68},
     {unitsControlKind::button, "Set Prestige", idSetPrestigeValue, 222, 2, 96},
@@ -121,6 +123,15 @@ inline constexpr std::array<unitsControl, 23> unitsControls{{
     {unitsControlKind::label, "", idSaveSummary, 292, 3, stretches},
     {unitsControlKind::button, "Close", idCloseUnits, -88, 3, 80},
 }};
+
+// The dialog of "Change Equipment...": a fixed frame, the equipment of the
+// selection's class in a list, the pay box, OK and Cancel.
+inline constexpr std::string_view equipmentDialogClassName = "Vorlitane_PanzerGeneral_Equipment_Class";
+inline constexpr std::string_view equipmentDialogTitle = "Change Equipment";
+inline constexpr int equipmentDialogWidth = 640;  // client area
+inline constexpr int equipmentDialogHeight = 360;
+inline constexpr int idEquipmentList = 330;
+inline constexpr int idPayPrestige = 331;
 
 struct placement {
     int x;

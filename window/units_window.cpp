@@ -15,9 +15,11 @@
 #include "base/text.h"
 #include "gui/bound_function.h"
 #include "gui/message_box.h"
+#include "report/equipment_choice.h"
 #include "report/reports.h"
 #include "window/controls.h"
 #include "window/editor_commands.h"
+#include "window/equipment_dialog.h"
 #include "window/units_commands.h"
 #include "window/units_layout.h"
 #include "window/window_layout.h"
@@ -291,8 +293,41 @@ void setChosenField() {
     runCommand(unitsCommand::unitField(field, controlText(idFieldValue)));
 }
 
+// The choice within the selection's one class, then the command's own
+// preview and question, as every other command.
+void changeEquipment() {
+    const std::set<std::int64_t> chosen = selectedSlots();
+    const std::vector<std::int64_t> slots(chosen.begin(), chosen.end());
+    const shownSave& shown = units().shown();
+    if (shown.bytes.empty() || slots.empty()) {
+        // No save or no unit: the command's own boxes say so.
+        units().run(unitsCommand::equipment(0, false), slots);
+        return;
+    }
+    gameData& data = *state.host.data;
+    const auto save = validateSave(shown.bytes, data);
+    if (!save) {
+        showBox(std::string(readFailedText) + save.err().text(), MB_OK | MB_ICONERROR);
+        return;
+    }
+    auto choice = equipmentChoiceFor(*save, slots, data);
+    if (!choice) {
+        showBox(choice.err().text(), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    const auto picked = chooseEquipment(state.window, std::move(choice->types), [&](const equipmentType& type) {
+        return choicePrice(*save, slots, type, data);
+    });
+    if (picked && state.window != nullptr) {
+        units().run(unitsCommand::equipment(picked->typeID, picked->pay), slots);
+    }
+}
+
 void onCommand(int id) {
     switch (id) {
+    case idChangeEquipment:
+        changeEquipment();
+        break;
     case idUnitHealToExperience:
     case idUnitHealToTen:
     case idUnitGiveExperience:

@@ -123,6 +123,11 @@ LRESULT CALLBACK modalWatcher::hookProc(int code, WPARAM wParam, LPARAM lParam) 
 }
 
 void modalWatcher::onActivate(HWND window) {
+    if (!actedClass.empty() && className(window) == actedClass && window != pendingActed_ && window != actedWindow_) {
+        pendingActed_ = window;
+        SetTimer(nullptr, 0, 20, actTimerProc);
+        return;
+    }
     if (className(window) != "#32770") {
         return;
     }
@@ -153,6 +158,21 @@ void CALLBACK modalWatcher::dialogTimerProc(HWND, UINT, UINT_PTR timer, DWORD) {
         HWND dialog = activeWatcher->pendingDialog_;
         activeWatcher->pendingDialog_ = nullptr;
         activeWatcher->answerDialog(dialog);
+    }
+}
+
+void CALLBACK modalWatcher::actTimerProc(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    if (activeWatcher != nullptr && activeWatcher->pendingActed_ != nullptr) {
+        HWND window = activeWatcher->pendingActed_;
+        activeWatcher->pendingActed_ = nullptr;
+        activeWatcher->actedWindow_ = window;
+        if (activeWatcher->act) {
+            activeWatcher->act(window);
+        } else {
+            ADD_FAILURE() << "a window of class " << activeWatcher->actedClass << " opened with nothing to do in it";
+            PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+        }
     }
 }
 

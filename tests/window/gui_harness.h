@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -91,6 +92,10 @@ public:
     // Windows of this class (any case, with or without the manifest's
     // version prefix) are not created.
     std::string refusedClass;
+    // Called with each window of class `actedClass` once its own modal loop
+    // runs, to act in it as a player would (and close it).
+    std::string actedClass;
+    std::function<void(HWND)> act;
 
     // Forgets what was seen so far.
     void clear() {
@@ -101,11 +106,14 @@ public:
 private:
     static LRESULT CALLBACK hookProc(int code, WPARAM wParam, LPARAM lParam);
     static void CALLBACK dialogTimerProc(HWND, UINT, UINT_PTR timer, DWORD);
+    static void CALLBACK actTimerProc(HWND, UINT, UINT_PTR timer, DWORD);
     void onActivate(HWND window);
     void answerDialog(HWND window);
     HHOOK hook_ = nullptr;
     HWND pendingDialog_ = nullptr;
     HWND answeredDialog_ = nullptr;  // a dialog may be activated again
+    HWND pendingActed_ = nullptr;
+    HWND actedWindow_ = nullptr;
 };
 
 std::string windowText(HWND window);

@@ -626,5 +626,133 @@ TEST_F(unitsWindowTest, aRestoreFromTheMenuUpdatesTheMainStatusLine) {
     EXPECT_EQ(unitsWindow(), nullptr);
 }
 
+// Built-in scenario 1 with two tanks of the stand-in data (16 "Standin Tank
+// 02" at 252, 31 "Standin Tank 07" at 228) and an infantry unit between them.
+std::vector<std::uint8_t> equipmentSave(const scenarioLimits& limits) {
+    return testing::saveBuilder()
+        .scenario(1)
+        .turnsLeft(static_cast<std::uint8_t>(limits.turnLimit - 2))
+        .prestige(1200)
+        .unitAt(1, {.typeID = 16, .strength = 9, .fuel = 40, .ammunition = 7})
+        .unitAt(2, {.typeID = 13, .strength = 10})
+        .unitAt(3, {.typeID = 31, .strength = 10, .fuel = 60})
+        .bytes();
+}
+
+// The row of `list` whose first cell is `id`; -1 when none is.
+int rowOfId(HWND list, std::int64_t id) {
+    for (int row = 0; row < ListView_GetItemCount(list); ++row) {
+        if (cellText(list, row, 0) == std::to_string(id)) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+// Change Equipment on one tank: the dialog lists the tanks, sorts by price on
+// a click of its header, names the price of the type chosen, and OK with the
+// pay box ticked writes, after the preview's Yes, what pgsave set writes.
+TEST_F(unitsWindowTest, changeEquipmentWritesWhatPgsaveSetWritesWithPay) {
+    const auto original = equipmentSave(limits_);
+    folder_.write("GAME.SV1", original);
+    copies_.write("GAME.SV1", original);
+    browseFor(folder_.at("GAME.SV1"));
+    systemCommand(idUnitsItem);
+    HWND units = unitsWindow();
+    ASSERT_NE(units, nullptr);
+    HWND list = GetDlgItem(units, idUnitsList);
+    ASSERT_EQ(ListView_GetItemCount(list), 3);
+    EXPECT_EQ(windowText(GetDlgItem(units, idChangeEquipment)), "Change Equip&ment...");
+
+    std::vector<std::string> classes;
+    std::vector<int> prices;
+    std::string labelBefore;
+    std::string labelChosen;
+    bool ownerDisabled = false;
+    modals_.actedClass = std::string(equipmentDialogClassName);
+    modals_.act = [&](HWND dialog) {
+        ownerDisabled = IsWindowEnabled(units) == FALSE;
+        HWND choices = GetDlgItem(dialog, idEquipmentList);
+        labelBefore = windowText(GetDlgItem(dialog, idPayPrestige));
+        NMLISTVIEW click{};
+        click.hdr = {choices, static_cast<UINT_PTR>(idEquipmentList), static_cast<UINT>(LVN_COLUMNCLICK)};
+        click.iItem = -1;
+        click.iSubItem = 6;  // Price
+        SendMessageW(dialog, WM_NOTIFY, idEquipmentList, reinterpret_cast<LPARAM>(&click));
+        for (int row = 0; row < ListView_GetItemCount(choices); ++row) {
+            classes.push_back(cellText(choices, row, 2));
+            prices.push_back(std::stoi(cellText(choices, row, 6)));
+        }
+        const int row = rowOfId(choices, 17);
+        if (row < 0) {
+            ADD_FAILURE() << "type 17 is not offered";
+            PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            return;
+        }
+        ListView_SetItemState(choices, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        labelChosen = windowText(GetDlgItem(dialog, idPayPrestige));
+        SendMessageW(GetDlgItem(dialog, idPayPrestige), BM_CLICK, 0, 0);
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    };
+    selectRows(list, {0});
+    modals_.boxAnswers = {IDYES, IDOK};
+    press(units, idChangeEquipment);
+
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_EQ(labelBefore, "Pay the price in prestige (0)");
+    // 17 "Standin Tank 03" at 708 for a tank at 252.
+    EXPECT_EQ(labelChosen, "Pay the price in prestige (456)");
+    ASSERT_GE(classes.size(), 3u);
+    EXPECT_TRUE(std::all_of(classes.begin(), classes.end(), [](const std::string& c) { return c == "1 tank"; }));
+    EXPECT_TRUE(std::is_sorted(prices.begin(), prices.end()));
+    EXPECT_TRUE(IsWindowEnabled(units));
+    ASSERT_EQ(modals_.boxes.size(), 2u);
+    EXPECT_EQ(modals_.boxes[0].owner, units);
+    EXPECT_NE(modals_.boxes[0].text.find("prestige 1200 -> 744"), std::string::npos) << modals_.boxes[0].text;
+    EXPECT_EQ(modals_.boxes[1].icon, boxIcon::information) << modals_.boxes[1].text;
+    pgsave({"set", copies_.at("GAME.SV1"), "1.equipment=17", "--pay"});
+    EXPECT_EQ(folder_.read("GAME.SV1"), copies_.read("GAME.SV1"));
+    EXPECT_NE(folder_.read("GAME.SV1"), original);
+    EXPECT_EQ(cellText(list, 0, 2), "17");
+}
+
+// Units of two classes get the sentence and no dialog; a dialog left with
+// Esc writes nothing.
+TEST_F(unitsWindowTest, changeEquipmentRefusesMixedClassesAndCancelWritesNothing) {
+    const auto original = equipmentSave(limits_);
+    folder_.write("GAME.SV1", original);
+    browseFor(folder_.at("GAME.SV1"));
+    systemCommand(idUnitsItem);
+    HWND units = unitsWindow();
+    ASSERT_NE(units, nullptr);
+    HWND list = GetDlgItem(units, idUnitsList);
+    modals_.actedClass = std::string(equipmentDialogClassName);
+    int dialogsSeen = 0;
+    modals_.act = [&](HWND dialog) {
+        ++dialogsSeen;
+        // Esc, as the key reaches the list through the dialog's own loop.
+        PostMessageW(GetDlgItem(dialog, idEquipmentList), WM_KEYDOWN, VK_ESCAPE, 0);
+    };
+
+    modals_.clear();
+    selectRows(list, {0, 1, 2});
+    press(units, idChangeEquipment);
+    ASSERT_EQ(modals_.boxes.size(), 1u);
+    EXPECT_EQ(modals_.boxes[0].text,
+              "The selected units are of different classes (tank and infantry). Equipment changes within a class: "
+              "select units of one class.");
+    EXPECT_EQ(modals_.boxes[0].owner, units);
+    EXPECT_EQ(dialogsSeen, 0);
+
+    modals_.clear();
+    selectRows(list, {0, 2});
+    press(units, idChangeEquipment);
+    EXPECT_EQ(dialogsSeen, 1);
+    EXPECT_TRUE(modals_.boxes.empty()) << modals_.boxes[0].text;
+    EXPECT_TRUE(IsWindowEnabled(units));
+    EXPECT_EQ(folder_.read("GAME.SV1"), original);
+    EXPECT_FALSE(folder_.exists("GAME.SV1.bak"));
+}
+
 }  // namespace
 }  // namespace vorlitane

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "base/printable.h"
+#include "cli/given_game_data.h"
 #include "cli/json_writer.h"
 #include "report/equipment_table.h"
 #include "savegame/equipment_types.h"
@@ -57,22 +58,13 @@ std::string typeJson(const equipmentType& type) {
 }  // namespace
 
 int listEquipmentTypes(const pgsaveCommand& command, std::ostream& out, std::ostream& err, const pgsaveSetup& setup) {
-    std::optional<gameFolder> folder;
-    std::optional<gameData> folderData;
-    if (command.gameDataFolder) {
-        auto read = readGameFolder(*command.gameDataFolder, setup.files);
-        if (!read) {
-            err << "pgsave: " << printableName(*command.gameDataFolder) << ": " << printableName(read.err().text())
-                << '\n'
-                << std::flush;
-            return exitUsage;
-        }
-        folder.emplace(std::move(*read));
-        folderData.emplace(folder->files);
-    } else if (!setup.builtinCarriesData) {
-        err << "pgsave: this pgsave carries no game data; give --game-data FOLDER with your game's folder, its CD "
-               "or its DAT folder\n"
-            << std::flush;
+    givenGameData given;
+    if (!readGivenGameData(command, setup.files, err, given)) {
+        return exitUsage;
+    }
+    std::optional<gameData>& folderData = given.data;
+    if (!folderData && !setup.builtinCarriesData) {
+        err << noGameDataText << std::flush;
         return exitUsage;
     }
     gameData& data = folderData ? *folderData : setup.builtinData;

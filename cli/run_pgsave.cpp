@@ -7,6 +7,7 @@
 #include "cli/arguments.h"
 #include "cli/equipment_command.h"
 #include "cli/game_data_beside.h"
+#include "cli/given_game_data.h"
 #include "cli/make_editor.h"
 #include "cli/save_commands.h"
 #include "savegame/game_folder.h"
@@ -14,10 +15,6 @@
 namespace vorlitane {
 
 namespace {
-
-constexpr const char* noGameDataText =
-    "pgsave: this pgsave carries no game data; give --game-data FOLDER with your game's folder, its CD or its DAT "
-    "folder\n";
 
 // The game's files beside each save, for a pgsave that carries none: all
 // are found before any save is touched, and each folder is named once.
@@ -51,19 +48,11 @@ int useDataBesideSaves(const pgsaveCommand& command, gameDataBesideSaves& beside
 // The commands on saves, over the player's own files when they are given:
 // those are checked before any save is touched.
 int runOnSaves(const pgsaveCommand& command, std::ostream& out, std::ostream& err, const pgsaveSetup& setup) {
-    std::optional<gameFolder> folder;
-    std::optional<gameData> folderData;
-    if (command.gameDataFolder) {
-        auto read = readGameFolder(*command.gameDataFolder, setup.files);
-        if (!read) {
-            err << "pgsave: " << printableName(*command.gameDataFolder) << ": " << printableName(read.err().text())
-                << '\n'
-                << std::flush;
-            return exitUsage;
-        }
-        folder.emplace(std::move(*read));
-        folderData.emplace(folder->files);
+    givenGameData given;
+    if (!readGivenGameData(command, setup.files, err, given)) {
+        return exitUsage;
     }
+    std::optional<gameData>& folderData = given.data;
     // Before the reader, which keeps what is found here.
     gameDataBesideSaves beside(setup.files);
     saveReader reader(out, err, setup.files, folderData ? *folderData : setup.builtinData,

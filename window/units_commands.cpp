@@ -309,16 +309,24 @@ void unitsEditor::run(const unitsCommand& command, std::span<const std::int64_t>
                         : fieldsSetReport(written->changes, written->savePath));
 }
 
-void unitsEditor::restoreOriginal(const std::string& path) {
+std::optional<std::string> unitsEditor::savePathOrBox(const std::string& path, std::string_view failedText) {
     if (path.empty()) {
         screen_.errorBox(std::string(noSelectionText));
-        return;
+        return std::nullopt;
     }
-    const auto savePath = resolveSave(path, files_);
+    auto savePath = resolveSave(path, files_);
     if (!savePath) {
         screen_.errorBox(savePath.err().code() == errorCode::isBackup
                              ? std::string(backupChosenText)
-                             : std::string(restoreFailedText) + savePath.err().text());
+                             : std::string(failedText) + savePath.err().text());
+        return std::nullopt;
+    }
+    return std::move(*savePath);
+}
+
+void unitsEditor::restoreOriginal(const std::string& path) {
+    const auto savePath = savePathOrBox(path, restoreFailedText);
+    if (!savePath) {
         return;
     }
     const std::string saveName(lastPathElement(*savePath));

@@ -158,6 +158,9 @@ public:
 
 private:
     result<void> read(const std::string& path);
+    // The file `path` edits, or nothing after a box saying why, headed by
+    // `failedText` where the save cannot be resolved.
+    std::optional<std::string> savePathOrBox(const std::string& path, std::string_view failedText);
     void showWritten();
     void showWrittenOrStatus(const std::string& path);
 

@@ -54,15 +54,8 @@ std::string undoneText(const std::string& saveName, std::size_t stepsLeft) {
 }
 
 void unitsEditor::undoLast(const std::string& path) {
-    if (path.empty()) {
-        screen_.errorBox(std::string(noSelectionText));
-        return;
-    }
-    const auto savePath = resolveSave(path, files_);
+    const auto savePath = savePathOrBox(path, undoFailedText);
     if (!savePath) {
-        screen_.errorBox(savePath.err().code() == errorCode::isBackup
-                             ? std::string(backupChosenText)
-                             : std::string(undoFailedText) + savePath.err().text());
         return;
     }
     const std::string saveName(lastPathElement(*savePath));

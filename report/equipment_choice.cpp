@@ -34,14 +34,17 @@ result<equipmentChoice> equipmentChoiceFor(const validatedSave& save, std::span<
         if (listed == nullptr) {
             return error("Slot " + std::to_string(slot) + " holds no current unit of this scenario.");
         }
+        // Left as they are, as by every other command on active units.
         if (listed->strength == 0) {
-            return error("The unit in slot " + std::to_string(slot) +
-                         " is destroyed; revive it before changing its equipment.");
+            continue;
         }
         const std::int64_t unitClass = equipmentTypeOf(data, listed->typeID).unitClass;
         if (std::find(classes.begin(), classes.end(), unitClass) == classes.end()) {
             classes.push_back(unitClass);
         }
+    }
+    if (classes.empty()) {
+        return error("All the selected units are destroyed; revive them before changing their equipment.");
     }
     const auto named = [](std::int64_t unitClass) {
         const std::string_view name = className(unitClass);
@@ -99,7 +102,8 @@ std::int64_t choicePrice(const validatedSave& save, std::span<const std::int64_t
                          const gameData& data) {
     std::int64_t price = 0;
     for (const std::int64_t slot : slots) {
-        if (const unit* listed = unitIn(save, slot); listed != nullptr && listed->typeID != type.id) {
+        if (const unit* listed = unitIn(save, slot);
+            listed != nullptr && listed->strength != 0 && listed->typeID != type.id) {
             price += std::max<std::int64_t>(0, type.price - equipmentTypeOf(data, listed->typeID).price);
         }
     }

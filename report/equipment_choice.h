@@ -20,10 +20,11 @@ struct equipmentChoice {
     std::vector<equipmentType> types;  // of that class, by id
 };
 
-// The class of the units in `slots` and its types. Refused, in a sentence
-// for a box: no slot, a slot that holds no current unit, a destroyed unit,
-// units of more than one class, or a class that takes no new equipment
-// (a transport's, or one outside the game's classes).
+// The class of the active units in `slots` and its types; destroyed units
+// are left out, as the command leaves them. Refused, in a sentence for a box:
+// no slot, a slot that holds no current unit, only destroyed units, active
+// units of more than one class, or a class that takes no new equipment (a
+// transport's, or one outside the game's classes).
 result<equipmentChoice> equipmentChoiceFor(const validatedSave& save, std::span<const std::int64_t> slots,
                                            const gameData& data);
 
@@ -31,8 +32,8 @@ result<equipmentChoice> equipmentChoiceFor(const validatedSave& save, std::span<
 // the first month and year), ties by id.
 void sortEquipment(std::vector<equipmentType>& types, std::size_t column, bool descending);
 
-// What changing the units in `slots` into `type` costs in prestige at the
-// list prices: each unit's difference, none for a cheaper type.
+// What changing the active units in `slots` into `type` costs in prestige at
+// the list prices: each unit's difference, none for a cheaper type.
 std::int64_t choicePrice(const validatedSave& save, std::span<const std::int64_t> slots, const equipmentType& type,
                          const gameData& data);
 

@@ -25,7 +25,7 @@ protected:
         save.unitAt(1, {.typeID = panzerII, .strength = 7});
         save.unitAt(2, {.typeID = panzer38t, .strength = 10});
         save.unitAt(3, {.typeID = rifles, .strength = 10});
-        save.unitAt(4, {.typeID = panzerIV, .strength = 0});
+        save.unitAt(4, {.typeID = panzer38t, .strength = 0});
         save.unitAt(5, {.typeID = opel, .strength = 10});
         save.unitAt(6, {.typeID = oddClass, .strength = 10});
         auto validated = validateSave(save.bytes(), data_);
@@ -69,7 +69,10 @@ TEST_F(equipmentChoiceTest, refusesInASentenceWhatTakesNoChoice) {
         {{1, 3, 2},
          "The selected units are of different classes (tank and infantry). Equipment changes within a "
          "class: select units of one class."},
-        {{1, 4}, "The unit in slot 4 is destroyed; revive it before changing its equipment."},
+        {{4}, "All the selected units are destroyed; revive them before changing their equipment."},
+        {{4, 3, 1},
+         "The selected units are of different classes (infantry and tank). Equipment changes within a "
+         "class: select units of one class."},
         {{9}, "Slot 9 holds no current unit of this scenario."},
         {{5}, "The selected units are of land transport, which takes no other equipment."},
         {{6}, "The selected units are of class 40, which takes no other equipment."},
@@ -97,6 +100,16 @@ TEST_F(equipmentChoiceTest, sortsByTheColumnClickedEitherWay) {
         sortEquipment(types, test.column, test.descending);
         EXPECT_EQ(namedIds(types), test.ids) << test.column << (test.descending ? " descending" : "");
     }
+}
+
+// The destroyed tank in slot 4 is left as it is, as the command leaves it:
+// it neither refuses the choice nor adds to its price.
+TEST_F(equipmentChoiceTest, aDestroyedUnitOfTheSelectionIsLeftOut) {
+    const std::vector<std::int64_t> withDestroyed{4, 1};
+    const auto choice = equipmentChoiceFor(save_, withDestroyed, data_);
+    ASSERT_TRUE(choice.ok()) << choice.err().text();
+    EXPECT_EQ(choice->unitClass, 1);
+    EXPECT_EQ(choicePrice(save_, withDestroyed, equipmentTypeOf(data_, panzerIV), data_), 240 - 120);
 }
 
 TEST_F(equipmentChoiceTest, pricesEachUnitsDifferenceAndNoRefund) {

@@ -120,7 +120,7 @@ firstRunEnd startMadeEditor(firstRunScreen& screen, const std::string& editorPat
         }
     }
     if (auto started = screen.startProgram(made); !started) {
-        screen.errorBox(std::string(cannotStartText) + started.err().text());
+        screen.errorBox(std::string(cannotStartFoundText) + started.err().text());
         return firstRunEnd::failed;
     }
     return firstRunEnd::startedMadeEditor;

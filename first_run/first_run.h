@@ -27,6 +27,8 @@ inline constexpr std::string_view badFolderText = "These are not the game's file
 inline constexpr std::string_view cannotWriteText = "Your editor could not be written there:\n";
 inline constexpr std::string_view cannotMakeText = "Your editor could not be made:\n";
 inline constexpr std::string_view cannotStartText = "Your editor was made but could not be started:\n";
+// At a later start, where the editor found beside this program was made before.
+inline constexpr std::string_view cannotStartFoundText = "Your editor could not be started:\n";
 inline constexpr std::string_view cannotMakeAgainText =
     "Your editor could not be made again; the one you have starts as before:\n";
 inline constexpr std::string_view temporaryFolderText =

@@ -708,7 +708,7 @@ TEST_F(firstRunTest, aMadeEditorThatDoesNotStartAtTheSecondStartIsShown) {
     screen_.startFails = true;
     EXPECT_EQ(run(), firstRunEnd::failed);
     EXPECT_EQ(forwardSlashes(screen_.events),
-              forwardSlashes({"start: " + besideEditor, "error: " + std::string(cannotStartText) + "start " +
+              forwardSlashes({"start: " + besideEditor, "error: Your editor could not be started:\nstart " +
                                                             besideEditor + ": Windows error 193"}));
 }
 

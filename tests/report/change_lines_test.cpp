@@ -48,19 +48,19 @@ TEST_F(changeLinesTest, typesAndTransportsNameOldAndNew) {
 // A slot listed in one image only holds the builder's filling in the other:
 // numbers no database names.
 TEST_F(changeLinesTest, aSlotListedOnOneSideOnlyIsNamedWhereTheDatabaseCan) {
-    testing::saveBuilder before;
-    before.turnsLeft(6).unitAt(1, {.typeID = panzerII});
-    testing::saveBuilder after = before;
-    after.unitAt(2, {.typeID = panzerIV, .transportID = opel, .strength = 10});
-    before.recordByte(2, 21, 0xFF).recordByte(2, 22, 0x7F).recordByte(2, 23, 0).recordByte(2, 24, 0);
+    testing::saveBuilder withoutUnit;
+    withoutUnit.turnsLeft(6).unitAt(1, {.typeID = panzerII});
+    testing::saveBuilder withUnit = withoutUnit;
+    withUnit.unitAt(2, {.typeID = panzerIV, .transportID = opel, .strength = 10});
+    withoutUnit.recordByte(2, 21, 0xFF).recordByte(2, 22, 0x7F).recordByte(2, 23, 0).recordByte(2, 24, 0);
 
-    const auto shown = lines(after, before);
+    const auto shown = lines(withUnit, withoutUnit);
 
-    ASSERT_GE(shown.size(), 2u);
+    ASSERT_GE(shown.size(), 3u);
     EXPECT_EQ(shown[0], "GAME.SV1: slot 2: type 12 Pz IV -> 32767 ?");
     EXPECT_EQ(shown[1], "GAME.SV1: slot 2: transport 52 Opel 6700 -> none");
-    EXPECT_EQ(shown[2],
-              "GAME.SV1: slot 2 (?) strength 10 -> " + std::to_string(before.bytes()[before.recordOffset(2) + 31]));
+    EXPECT_EQ(shown[2], "GAME.SV1: slot 2 (?) strength 10 -> " +
+                            std::to_string(withoutUnit.bytes()[withoutUnit.recordOffset(2) + 31]));
 }
 
 }  // namespace

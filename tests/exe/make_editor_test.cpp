@@ -287,7 +287,9 @@ TEST_F(makeEditorWithTemplateTest, labelsAFolderOfTheStandInSetAsStandIn) {
     ASSERT_TRUE(std::holds_alternative<madeEditor>(outcome)) << failureOf(outcome).cause.text();
     EXPECT_EQ(std::get<madeEditor>(outcome).origin, dataOrigin::standIn);
     EXPECT_EQ(std::get<madeEditor>(outcome).description, "the stand-in data set, which cannot edit real saves");
-    const auto opened = editorExe::open(*files.contents("made.exe"));
+    const auto made = files.contents("made.exe");  // the reader keeps a view of its bytes
+    ASSERT_TRUE(made.has_value());
+    const auto opened = editorExe::open(*made);
     ASSERT_TRUE(opened.ok()) << opened.err().text();
     EXPECT_EQ(opened->files().origin(), dataOrigin::standIn);
 }

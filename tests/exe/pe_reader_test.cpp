@@ -239,7 +239,8 @@ TEST(editorDescription, anEmptyTextMatchesNoDescriptionAtTheVeryEnd) {
     }
     version.insert(version.end(), {0, 0, 0, 0});  // the key's end, then padding
     const testing::peResource resources[] = {{16, 1, version}, {10, dataAreaResourceId, testing::smallDataArea()}};
-    const auto editor = editorExe::open(testing::buildPe(resources).bytes);
+    const auto built = testing::buildPe(resources);  // the reader keeps a view of its bytes
+    const auto editor = editorExe::open(built.bytes);
     ASSERT_TRUE(editor.ok()) << editor.err().text();
     EXPECT_TRUE(editor->describedAs(standInDescription));
     EXPECT_FALSE(editor->describedAs(""));

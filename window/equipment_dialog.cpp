@@ -15,6 +15,7 @@
 #include "report/equipment_table.h"
 #include "window/controls.h"
 #include "window/units_layout.h"
+#include "window/window_class.h"
 
 namespace vorlitane {
 
@@ -205,14 +206,7 @@ LRESULT CALLBACK equipmentDialogProc(HWND window, UINT message, WPARAM wParam, L
 HWND createDialog(HWND owner) {
     HINSTANCE module = GetModuleHandleW(nullptr);
     const std::wstring className = toUtf16<wchar_t>(equipmentDialogClassName);
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(WNDCLASSEXW);
-    windowClass.lpfnWndProc = equipmentDialogProc;
-    windowClass.hInstance = module;
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    windowClass.lpszClassName = className.c_str();
-    if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    if (!registerWindowClass(module, className.c_str(), equipmentDialogProc)) {
         return nullptr;
     }
     RECT frame{0, 0, equipmentDialogWidth, equipmentDialogHeight};

@@ -22,6 +22,7 @@
 #include "window/equipment_dialog.h"
 #include "window/units_commands.h"
 #include "window/units_layout.h"
+#include "window/window_class.h"
 #include "window/window_layout.h"
 
 namespace vorlitane {
@@ -453,15 +454,7 @@ bool createUnitsWindow() {
     }
     HINSTANCE module = GetModuleHandleW(nullptr);
     const std::wstring className = wide(unitsWindowClassName);
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(WNDCLASSEXW);
-    windowClass.lpfnWndProc = unitsWindowProc;
-    windowClass.hInstance = module;
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    windowClass.lpszClassName = className.c_str();
-    // Registered once per process; a later opening finds the class there.
-    if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    if (!registerWindowClass(module, className.c_str(), unitsWindowProc)) {
         showBox("Unable to create the units window.", MB_OK | MB_ICONERROR);
         return false;
     }
